@@ -1,0 +1,57 @@
+# The two Windows builds of this tree, made from the native build.
+# x86_64 carries the Windows tests (run under wine64); i686 is the shipped stub,
+# compiled and measured only (this machine cannot run 32-bit programs).
+include(ExternalProject)
+
+set(QV_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
+set(QV_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${QV_WINE_RUN} @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE)
+
+set(QV_WIN64_DIR ${CMAKE_BINARY_DIR}/win64)
+set(QV_WIN32_DIR ${CMAKE_BINARY_DIR}/win32)
+set(QV_STUB_X86_64 ${QV_WIN64_DIR}/installer/setup.exe)
+set(QV_STUB_I686 ${QV_WIN32_DIR}/installer/setup.exe)
+
+ExternalProject_Add(windows_x86_64
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${QV_WIN64_DIR}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-x86_64.cmake
+               -DCMAKE_BUILD_TYPE=MinSizeRel
+               -DQV_BUILD_TESTS=${QV_BUILD_TESTS}
+               -DQV_WINE_RUN=${QV_WINE_RUN}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS ${QV_STUB_X86_64})
+
+ExternalProject_Add(windows_i686
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${QV_WIN32_DIR}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-i686.cmake
+               -DCMAKE_BUILD_TYPE=MinSizeRel
+               -DQV_BUILD_TESTS=OFF
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS ${QV_STUB_I686})
+
+# Both stub sizes, printed once both builds are done.
+add_custom_target(stub_sizes ALL
+    COMMAND ${CMAKE_COMMAND} -DSTUBS=${QV_STUB_I686}|${QV_STUB_X86_64}
+            -P ${CMAKE_SOURCE_DIR}/cmake/PrintStubSizes.cmake
+    DEPENDS windows_x86_64 windows_i686
+    VERBATIM)
+
+# The Windows tests join this build's test run.
+if(QV_BUILD_TESTS)
+    file(WRITE ${CMAKE_BINARY_DIR}/windows-tests.cmake "subdirs(\"${QV_WIN64_DIR}\")\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/windows-tests.cmake)
+endif()
+
+# One Wine prefix and one persistent server per test run.
+if(QV_BUILD_TESTS)
+    add_test(NAME wine.start COMMAND ${QV_WINE_RUN} start)
+    set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+    add_test(NAME wine.stop COMMAND ${QV_WINE_RUN} stop)
+    set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
+endif()

@@ -1,0 +1,98 @@
+#include "core32/fatal.h"
+
+#include "core32/format.h"
+#include "core32/keyboard.h"
+#include "core32/output.h"
+#include "core32/string.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool inside_fatal_error = false;
+
+// The frame is printed in three pieces so that the message, which may itself be
+// close to the formatting area's size, is never used as a format.
+[[noreturn]] void show_frame_and_exit(const char* message)
+{
+    print_text("\r\n\r\nFATAL ERROR: ");
+    print_text(message);
+    print_text("\r\n\r\nPress any key to exit.\r\n");
+    flush_keyboard();
+    wait_for_key();
+    exit_program();
+}
+
+} // namespace
+
+void fatal_error(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    if (inside_fatal_error || !format_scratch_allocated()) {
+        // A failure while reporting a failure, or before the formatting area exists:
+        // format on the stack, bounded, and end without further allocation.
+        char message[512];
+        std::vsnprintf(message, sizeof message, format, arguments);
+        va_end(arguments);
+        show_frame_and_exit(message);
+    }
+    inside_fatal_error = true;
+    String message;
+    message.format_v(format, arguments);
+    va_end(arguments);
+    show_frame_and_exit(message.c_str());
+}
+
+void internal_error(const char* file, int line)
+{
+    fatal_error("%s %d", file, line);
+}
+
+void assertion_failed(const char* expression, const char* file, int line)
+{
+    fatal_error("Assertion failed:\n%s\n\nFile: %s\nLine: %d", expression, file, line);
+}
+
+void user_abort()
+{
+    print_text("\r\n\r\nInstallation aborted by the user. Press any key.\r\n");
+    flush_keyboard();
+    wait_for_key();
+    exit_program();
+}
+
+void exit_program()
+{
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+void end_program()
+{
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+void print_message(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    String message;
+    message.format_v(format, arguments);
+    va_end(arguments);
+    print_line(message.c_str());
+}
+
+void flush_keyboard()
+{
+    while (key_pending())
+        read_key();
+}
+
+int wait_for_key()
+{
+    return read_key();
+}

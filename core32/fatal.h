@@ -1,0 +1,46 @@
+// The one way the program ends on a condition it cannot recover from, and the
+// other endings: user abort and the immediate exit. Every ending has exit code 1.
+#pragma once
+
+#include "source_location.h"
+
+// Prints the FATAL ERROR frame around the formatted message, discards keys typed
+// ahead, waits for one key (also in automatic mode) and exits with code 1.
+[[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A failed consistency check: the frame shows the source file's name and the line.
+[[noreturn]] void internal_error(const char* file, int line);
+
+// A failed argument or state check of the registry module.
+[[noreturn]] void assertion_failed(const char* expression, const char* file, int line);
+
+// The user pressed Escape where that ends the installation.
+[[noreturn]] void user_abort();
+
+// Ends the process at once with exit code 1; no global object is destroyed.
+[[noreturn]] void exit_program();
+
+// Ends the process normally with exit code 1: global objects are destroyed in
+// reverse order of creation and the formatting area is released last.
+[[noreturn]] void end_program();
+
+// Formats the message and prints it followed by a line break.
+void print_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Reads and discards every key press the console has pending.
+void flush_keyboard();
+
+// Waits for one key press, without echo; returns its code (-1 when there is no console input).
+int wait_for_key();
+
+#define INTERNAL_ERROR() internal_error(source_file_name(__FILE__), __LINE__)
+#define CHECK(condition)        \
+    do {                        \
+        if (!(condition))       \
+            INTERNAL_ERROR();   \
+    } while (0)
+#define ASSERT_ARGUMENT(expression)                                                       \
+    do {                                                                                  \
+        if (!(expression))                                                                \
+            assertion_failed(#expression, source_file_name(__FILE__), __LINE__);          \
+    } while (0)

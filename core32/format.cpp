@@ -1,0 +1,67 @@
+#include "core32/format.h"
+
+#include "core32/fatal.h"
+#include "core32/memory.h"
+
+#include <cstdio>
+
+namespace {
+
+char* scratch = nullptr;
+
+} // namespace
+
+void allocate_format_scratch()
+{
+    scratch = static_cast<char*>(mem_alloc(FORMAT_SCRATCH_SIZE));
+    if (!scratch)
+        INTERNAL_ERROR();
+    scratch[0] = 0;
+}
+
+void release_format_scratch()
+{
+    mem_free(scratch);
+    scratch = nullptr;
+}
+
+bool format_scratch_allocated()
+{
+    return scratch != nullptr;
+}
+
+int format_into_scratch(const char* format, va_list arguments)
+{
+    CHECK(scratch != nullptr);
+#ifdef _WIN32
+    // The C runtime's own formatter: it reports a result that does not fit with -1.
+    int length = _vsnprintf(scratch, FORMAT_SCRATCH_SIZE, format, arguments);
+#else
+    int length = vsnprintf(scratch, FORMAT_SCRATCH_SIZE, format, arguments);
+#endif
+    if (length < 0 || length >= FORMAT_SCRATCH_SIZE) {
+        scratch[0] = 0;
+        return -1;
+    }
+    return length;
+}
+
+const char* format_scratch_text()
+{
+    return scratch;
+}
+
+namespace {
+
+// The library's start-up object. It is created before every other global object
+// of the program (lowest init priority) and destroyed after all of them, so the
+// formatting area exists for the whole life of the program's globals. It lives
+// beside the area so that every program that formats links it.
+struct LibraryStartup {
+    LibraryStartup() { allocate_format_scratch(); }
+    ~LibraryStartup() { release_format_scratch(); }
+};
+
+__attribute__((init_priority(101))) LibraryStartup library_startup;
+
+} // namespace

@@ -1,0 +1,19 @@
+// The one formatting area of the program. Every printf-style format is expanded
+// here and copied out at once, so a formatted result stays below 32768 characters.
+#pragma once
+
+#include <cstdarg>
+
+constexpr int FORMAT_SCRATCH_SIZE = 32768;
+
+// Expands the format into the formatting area. Returns the length of the result,
+// or -1 when it would have 32768 characters or more (the area then holds no result).
+int format_into_scratch(const char* format, va_list arguments);
+
+// The formatting area; valid from library start-up to normal program end.
+const char* format_scratch_text();
+
+// Library start-up and shutdown (see startup.cpp).
+void allocate_format_scratch();
+void release_format_scratch();
+bool format_scratch_allocated();

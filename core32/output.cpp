@@ -1,0 +1,32 @@
+#include "core32/output.h"
+
+#include "core32/fatal.h"
+#include "core32/format.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+void print_text(const char* text)
+{
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+void print_line(const char* text)
+{
+    std::fputs(text, stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+}
+
+void print_format(const char* format, ...)
+{
+    CHECK(format != nullptr);
+    va_list arguments;
+    va_start(arguments, format);
+    int length = format_into_scratch(format, arguments);
+    va_end(arguments);
+    if (length < 0)
+        INTERNAL_ERROR();
+    print_text(format_scratch_text());
+}

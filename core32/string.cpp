@@ -1,0 +1,1014 @@
+#include "core32/string.h"
+
+#include "core32/fatal.h"
+#include "core32/format.h"
+#include "core32/memory.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+const char empty_text[1] = {0};
+const char whitespace_chars[] = " \r\n\t";
+
+namespace {
+
+constexpr char QUOTE = '"';
+
+// The characters of s before its first 0 byte, but no more than max_count; s is
+// never read beyond that, so it need not be terminated within max_count bytes.
+int bounded_length(const char* s, int max_count)
+{
+    int n = 0;
+    while (n < max_count && s[n] != 0)
+        ++n;
+    return n;
+}
+
+// true for a character of the set; 0 never belongs to a set.
+bool in_set(const char* set, char c)
+{
+    return c != 0 && set != nullptr && std::strchr(set, c) != nullptr;
+}
+
+bool equal_no_case(const char* a, const char* b, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (to_upper(a[i]) != to_upper(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The length a String grows to by adding count characters. Sums beyond the limit
+// are refused here, before they could wrap around to a negative length.
+int grown_length(int length, int count)
+{
+    if (count > STRING_MAX_LENGTH - length)
+        INTERNAL_ERROR();
+    return length + count;
+}
+
+// Expands the format into the formatting area and gives the result's length.
+int format_checked(const char* format, va_list arguments)
+{
+    if (format == nullptr)
+        INTERNAL_ERROR();
+    int length = format_into_scratch(format, arguments);
+    if (length < 0)
+        INTERNAL_ERROR();
+    return length;
+}
+
+} // namespace
+
+// --- Construction, assignment and storage ---
+
+String::String(const char* s)
+{
+    if (s == nullptr || s[0] == 0)
+        return;
+    int n = static_cast<int>(std::strlen(s));
+    char* block = static_cast<char*>(mem_alloc(n + STRING_HEADROOM));
+    if (block == nullptr)
+        fatal_error("Out of memory");
+    std::memcpy(block, s, n + 1);
+    text_ = block;
+    length_ = n;
+    capacity_ = n + STRING_HEADROOM;
+}
+
+String::String(const String& other) : String(other.c_str())
+{
+}
+
+String::String(String&& other) noexcept
+    : length_(other.length_), capacity_(other.capacity_), text_(other.text_)
+{
+    other.length_ = 0;
+    other.capacity_ = 0;
+    other.text_ = nullptr;
+}
+
+String::~String()
+{
+    mem_free(text_);
+}
+
+String& String::operator=(const char* s)
+{
+    if (s == nullptr || s[0] == 0) {
+        clear();
+        return *this;
+    }
+    int n = static_cast<int>(std::strlen(s));
+    if (n < capacity_) {
+        // s may lie inside the storage itself.
+        std::memmove(text_, s, n + 1);
+        length_ = n;
+        return *this;
+    }
+    int new_capacity = n + STRING_HEADROOM;
+    char* block = static_cast<char*>(mem_alloc(new_capacity));
+    if (block == nullptr)
+        fatal_error("String = %d", new_capacity);
+    std::memcpy(block, s, n + 1);
+    mem_free(text_); // only now: s may have pointed into it
+    text_ = block;
+    length_ = n;
+    capacity_ = new_capacity;
+    return *this;
+}
+
+String& String::operator=(const String& other)
+{
+    if (this == &other)
+        return *this;
+    if (other.is_empty()) {
+        clear();
+        return *this;
+    }
+    set_length(other.length_);
+    std::memcpy(text_, other.text_, other.length_);
+    return *this;
+}
+
+String& String::operator=(String&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    mem_free(text_);
+    length_ = other.length_;
+    capacity_ = other.capacity_;
+    text_ = other.text_;
+    other.length_ = 0;
+    other.capacity_ = 0;
+    other.text_ = nullptr;
+    return *this;
+}
+
+void String::clear()
+{
+    mem_free(text_);
+    text_ = nullptr;
+    length_ = 0;
+    capacity_ = 0;
+}
+
+void String::set_length(int n)
+{
+    if (n > STRING_MAX_LENGTH)
+        INTERNAL_ERROR();
+    if (n <= 0) {
+        clear();
+        return;
+    }
+    if (n + 1 <= capacity_ && n + 1 >= capacity_ - STRING_SHRINK_SLACK) {
+        length_ = n;
+        text_[n] = 0;
+        return;
+    }
+    int new_capacity = n + STRING_HEADROOM;
+    char* block = static_cast<char*>(mem_realloc(text_, new_capacity));
+    if (block == nullptr) {
+        char preview[STRING_PREVIEW_SIZE];
+        string_preview(text_, preview);
+        fatal_error("String:alloc %d \"%s\"", new_capacity, preview);
+    }
+    if (text_ == nullptr)
+        block[0] = 0;
+    text_ = block;
+    capacity_ = new_capacity;
+    length_ = n;
+    text_[n] = 0;
+}
+
+int String::sync_length()
+{
+    if (text_ == nullptr) {
+        length_ = 0;
+        return 0;
+    }
+    // A caller that wrote no terminator gets its text cut at the end of the block.
+    int n = bounded_length(text_, capacity_ - 1);
+    set_length(n);
+    return length_;
+}
+
+bool String::truncate(int n)
+{
+    if (n >= length_)
+        return false;
+    set_length(n);
+    return true;
+}
+
+bool String::owns(const char* s) const
+{
+    auto address = reinterpret_cast<uintptr_t>(s);
+    auto start = reinterpret_cast<uintptr_t>(text_);
+    return text_ != nullptr && address >= start && address < start + capacity_;
+}
+
+// --- Access ---
+
+char String::first_char() const
+{
+    return text_ ? text_[0] : 0;
+}
+
+char String::last_char() const
+{
+    return length_ < 1 ? 0 : text_[length_ - 1];
+}
+
+char String::char_at(int pos) const
+{
+    return is_out_of_range(pos) ? 0 : text_[pos];
+}
+
+char& String::operator[](int pos)
+{
+    if (is_out_of_range(pos))
+        fatal_error("String[%d] \"%s\"", pos, c_str());
+    return text_[pos];
+}
+
+const char& String::operator[](int pos) const
+{
+    if (is_out_of_range(pos))
+        fatal_error("String[%d] \"%s\"", pos, c_str());
+    return text_[pos];
+}
+
+bool String::set_char(int pos, char c)
+{
+    if (is_out_of_range(pos))
+        return false;
+    text_[pos] = c;
+    if (c == 0)
+        length_ = pos;
+    return true;
+}
+
+bool String::contains_char(char c) const
+{
+    return text_ != nullptr && std::memchr(text_, c, length_) != nullptr;
+}
+
+// --- Appending, concatenation and formatting ---
+
+void String::append(const String& other)
+{
+    append(other.c_str(), ALL_CHARS);
+}
+
+void String::append(const char* s, int max_count)
+{
+    if (s == nullptr)
+        INTERNAL_ERROR();
+    int n = bounded_length(s, max_count);
+    if (n < 1)
+        return;
+    int old_length = length_;
+    if (owns(s)) {
+        // Appending (part of) the String to itself: growing keeps every byte of the
+        // block, so the source is found again at the same offset.
+        int offset = static_cast<int>(s - text_);
+        set_length(grown_length(old_length, n));
+        std::memmove(text_ + old_length, text_ + offset, n);
+        return;
+    }
+    set_length(grown_length(old_length, n));
+    std::memcpy(text_ + old_length, s, n);
+}
+
+void String::append_char(char c)
+{
+    if (c == 0)
+        return;
+    set_length(length_ + 1);
+    text_[length_ - 1] = c;
+}
+
+bool String::ensure_last_char(char c)
+{
+    if (last_char() == c)
+        return false;
+    append_char(c);
+    return true;
+}
+
+String String::operator+(char c) const
+{
+    if (c == 0)
+        return *this;
+    String result;
+    result.set_length(length_ + 1);
+    if (length_ > 0)
+        std::memcpy(result.text_, text_, length_);
+    result.text_[length_] = c;
+    return result;
+}
+
+String String::operator+(const char* s) const
+{
+    if (s == nullptr || s[0] == 0)
+        return *this;
+    int n = static_cast<int>(std::strlen(s));
+    String result;
+    result.set_length(grown_length(length_, n));
+    if (length_ > 0)
+        std::memcpy(result.text_, text_, length_);
+    std::memcpy(result.text_ + length_, s, n);
+    return result;
+}
+
+String String::operator+(const String& other) const
+{
+    if (other.is_empty())
+        return *this;
+    String result;
+    result.set_length(grown_length(length_, other.length_));
+    if (length_ > 0)
+        std::memcpy(result.text_, text_, length_);
+    std::memcpy(result.text_ + length_, other.text_, other.length_);
+    return result;
+}
+
+String operator+(const char* s, const String& string)
+{
+    int n = s ? static_cast<int>(std::strlen(s)) : 0;
+    if (n == 0)
+        return string;
+    String result;
+    result.set_length(grown_length(string.length(), n));
+    std::memcpy(result.text(), s, n);
+    if (string.length() > 0)
+        std::memcpy(result.text() + n, string.c_str(), string.length());
+    return result;
+}
+
+void String::format(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    format_v(format, arguments);
+    va_end(arguments);
+}
+
+void String::format_v(const char* format, va_list arguments)
+{
+    // Formatted before the old text is released: an argument may be this String's text.
+    int n = format_checked(format, arguments);
+    clear();
+    append(format_scratch_text(), n);
+}
+
+void String::append_format(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    append_format_v(format, arguments);
+    va_end(arguments);
+}
+
+void String::append_format_v(const char* format, va_list arguments)
+{
+    int n = format_checked(format, arguments);
+    append(format_scratch_text(), n);
+}
+
+String format_string(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    int n = format_checked(format, arguments);
+    va_end(arguments);
+    String result;
+    result.append(format_scratch_text(), n);
+    return result;
+}
+
+void String::assign(const char* s, int n)
+{
+    if (n <= 0) {
+        clear();
+        return;
+    }
+    if (s == nullptr)
+        INTERNAL_ERROR();
+    if (owns(s)) {
+        // A part of this String itself: moved to the front, then cut.
+        int room = static_cast<int>(text_ + capacity_ - s) - 1;
+        n = bounded_length(s, n < room ? n : room);
+        std::memmove(text_, s, n);
+        set_length(n);
+        return;
+    }
+    n = bounded_length(s, n);
+    set_length(n);
+    if (n > 0)
+        std::memcpy(text_, s, n);
+}
+
+bool String::copy_to(char* dest, int max_count) const
+{
+    if (dest == nullptr || max_count < 1)
+        return false;
+    int n = max_count < length_ ? max_count : length_;
+    if (n <= 0) {
+        dest[0] = 0;
+        return false;
+    }
+    std::memcpy(dest, text_, n);
+    dest[n] = 0;
+    return true;
+}
+
+// --- Searching and comparing ---
+
+int String::find_char(char c, int start) const
+{
+    if (start < 0)
+        start = 0;
+    for (int i = start; i < length_; ++i) {
+        if (text_[i] == c)
+            return i;
+    }
+    return -1;
+}
+
+int String::rfind_char(char c, int start) const
+{
+    if (start >= length_)
+        start = length_ - 1;
+    for (int i = start; i >= 0; --i) {
+        if (text_[i] == c)
+            return i;
+    }
+    return -1;
+}
+
+int String::find(const char* s, int start) const
+{
+    if (s == nullptr || s[0] == 0)
+        return -1;
+    if (start < 0)
+        start = 0;
+    if (start >= length_)
+        return -1;
+    int n = static_cast<int>(std::strlen(s));
+    for (int i = start; i <= length_ - n; ++i) {
+        if (std::memcmp(text_ + i, s, n) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int String::find_no_case(const char* s, int start) const
+{
+    if (s == nullptr || s[0] == 0)
+        return -1;
+    if (start < 0)
+        start = 0;
+    if (start >= length_)
+        return -1;
+    int n = static_cast<int>(std::strlen(s));
+    for (int i = start; i <= length_ - n; ++i) {
+        if (equal_no_case(text_ + i, s, n))
+            return i;
+    }
+    return -1;
+}
+
+int String::find_first_of(const char* set, int start) const
+{
+    if (set == nullptr || set[0] == 0)
+        INTERNAL_ERROR();
+    if (start >= length_)
+        return -1;
+    if (start < 0)
+        start = 0;
+    for (int i = start; i < length_; ++i) {
+        if (in_set(set, text_[i]))
+            return i;
+    }
+    return -1;
+}
+
+int String::find_number(int start) const
+{
+    if (start < 0)
+        start = 0;
+    for (int i = start; i < length_; ++i) {
+        char c = text_[i];
+        if (is_digit(c) || c == '+' || c == '-' || c == '.')
+            return i;
+    }
+    return -1;
+}
+
+bool String::starts_with(const char* s, int max_count) const
+{
+    if (s == nullptr)
+        return false;
+    int n = bounded_length(s, max_count);
+    if (n <= 0 || n > length_)
+        return false;
+    return std::memcmp(text_, s, n) == 0;
+}
+
+int String::compare_no_case(const char* s) const
+{
+    const char* a = c_str();
+    const char* b = s ? s : empty_text;
+    for (;; ++a, ++b) {
+        int left = static_cast<unsigned char>(to_upper(*a));
+        int right = static_cast<unsigned char>(to_upper(*b));
+        if (left != right || left == 0)
+            return left - right;
+    }
+}
+
+bool String::operator!=(const String& other) const
+{
+    if (length_ != other.length_)
+        return true;
+    return length_ > 0 && std::memcmp(text_, other.text_, length_) != 0;
+}
+
+// --- Editing ---
+
+void String::insert(const char* s, int pos, int max_count)
+{
+    if (s == nullptr)
+        return;
+    int n = bounded_length(s, max_count);
+    if (n <= 0)
+        return;
+    if (owns(s)) {
+        // The gap would open under the source: insert a copy.
+        String copy;
+        copy.assign(s, n);
+        insert(copy.c_str(), pos, n);
+        return;
+    }
+    if (pos < 0)
+        pos = 0;
+    if (pos > length_)
+        pos = length_;
+    int old_length = length_;
+    set_length(grown_length(old_length, n));
+    std::memmove(text_ + pos + n, text_ + pos, old_length - pos);
+    std::memcpy(text_ + pos, s, n);
+}
+
+void String::insert_fill(char c, int count, int pos)
+{
+    if (count <= 0 || c == 0)
+        return;
+    if (pos < 0)
+        pos = 0;
+    if (pos > length_)
+        pos = length_;
+    int old_length = length_;
+    set_length(grown_length(old_length, count));
+    std::memmove(text_ + pos + count, text_ + pos, old_length - pos);
+    std::memset(text_ + pos, c, count);
+}
+
+bool String::erase(int pos, int count)
+{
+    if (pos >= length_)
+        return false;
+    if (pos < 0) {
+        count += pos;
+        pos = 0;
+    }
+    if (count <= 0)
+        return false;
+    if (count >= length_ - pos) {
+        set_length(pos);
+        return true;
+    }
+    // The rest moves down with its terminator; the storage stays.
+    std::memmove(text_ + pos, text_ + pos + count, length_ - pos - count + 1);
+    length_ -= count;
+    return true;
+}
+
+int String::remove_char(char c)
+{
+    if (text_ == nullptr || c == 0)
+        return 0;
+    int kept = 0;
+    for (int i = 0; i < length_; ++i) {
+        if (text_[i] != c)
+            text_[kept++] = text_[i];
+    }
+    int removed = length_ - kept;
+    text_[kept] = 0;
+    length_ = kept;
+    return removed;
+}
+
+int String::remove_chars(const char* set)
+{
+    if (set == nullptr)
+        INTERNAL_ERROR();
+    if (text_ == nullptr)
+        return 0;
+    int removed = str_remove_chars(text_, set);
+    length_ = static_cast<int>(std::strlen(text_));
+    return removed;
+}
+
+int String::replace(int pos, int count, const char* s)
+{
+    int n = s ? static_cast<int>(std::strlen(s)) : 0;
+    if (pos < 0 || pos > length_)
+        return n;
+    if (count <= 0) {
+        if (n <= 0)
+            return 0;
+        count = 0;
+    }
+    if (n > 0 && owns(s)) {
+        String copy(s);
+        return replace(pos, count, copy.c_str());
+    }
+    if (count >= length_ - pos) {
+        set_length(grown_length(pos, n));
+    } else if (count > n) {
+        std::memmove(text_ + pos + n, text_ + pos + count, length_ - pos - count + 1);
+        set_length(length_ - count + n);
+    } else if (count < n) {
+        int old_length = length_;
+        set_length(grown_length(old_length - count, n));
+        std::memmove(text_ + pos + n, text_ + pos + count, old_length - pos - count);
+    }
+    if (n > 0)
+        std::memcpy(text_ + pos, s, n);
+    return n;
+}
+
+int String::replace_all(const char* from, const char* to)
+{
+    if (from == nullptr || to == nullptr || from[0] == 0)
+        return 0;
+    if (owns(from) || owns(to)) {
+        String from_copy(from);
+        String to_copy(to);
+        return replace_all(from_copy.c_str(), to_copy.c_str());
+    }
+    int from_length = static_cast<int>(std::strlen(from));
+    int replacements = 0;
+    int pos = find(from, 0);
+    while (pos >= 0) {
+        int inserted = replace(pos, from_length, to);
+        ++replacements;
+        pos = find(from, pos + inserted);
+    }
+    return replacements;
+}
+
+void String::delete_left(int n)
+{
+    if (n <= 0)
+        return;
+    if (n >= length_) {
+        clear();
+        return;
+    }
+    std::memmove(text_, text_ + n, length_ - n);
+    set_length(length_ - n);
+}
+
+void String::delete_right(int n)
+{
+    if (n <= 0)
+        return;
+    if (n >= length_) {
+        clear();
+        return;
+    }
+    truncate(length_ - n);
+}
+
+void String::delete_ends(int n)
+{
+    delete_left(n);
+    delete_right(n);
+}
+
+bool String::delete_first_char()
+{
+    if (is_empty())
+        return false;
+    delete_left(1);
+    return true;
+}
+
+char String::take_first_char()
+{
+    if (is_empty())
+        return 0;
+    char c = text_[0];
+    delete_left(1);
+    return c;
+}
+
+bool String::strip_first_char(char c)
+{
+    if (c == 0 || first_char() != c)
+        return false;
+    delete_left(1);
+    return true;
+}
+
+bool String::strip_last_char(char c)
+{
+    if (c == 0 || last_char() != c)
+        return false;
+    delete_right(1);
+    return true;
+}
+
+bool String::strip_enclosing(char c)
+{
+    if (c == 0 || first_char() != c || last_char() != c)
+        return false;
+    delete_ends(1);
+    return true;
+}
+
+bool String::strip_first_char_of(const char* set)
+{
+    if (set == nullptr || text_ == nullptr)
+        return false;
+    if (!in_set(set, first_char()))
+        return false;
+    return delete_first_char();
+}
+
+bool String::remove_prefix_no_case(const char* s, int max_count)
+{
+    if (s == nullptr)
+        return false;
+    int n = bounded_length(s, max_count);
+    if (n <= 0 || n > length_)
+        return false;
+    if (!equal_no_case(text_, s, n))
+        return false;
+    delete_left(n);
+    return true;
+}
+
+void String::enclose(char c)
+{
+    if (c == 0)
+        return;
+    insert_fill(c, 1, 0);
+    append_char(c);
+}
+
+// --- Trimming ---
+
+int String::trim()
+{
+    int removed = trim_right();
+    return removed + trim_left();
+}
+
+int String::trim_left()
+{
+    return trim_left_chars(whitespace_chars);
+}
+
+int String::trim_right()
+{
+    return trim_right_chars(whitespace_chars);
+}
+
+int String::trim_left_chars(const char* set)
+{
+    if (text_ == nullptr)
+        return 0;
+    int n = 0;
+    while (n < length_ && in_set(set, text_[n]))
+        ++n;
+    delete_left(n);
+    return n;
+}
+
+int String::trim_right_chars(const char* set)
+{
+    if (text_ == nullptr)
+        return 0;
+    int n = 0;
+    while (n < length_ && in_set(set, text_[length_ - 1 - n]))
+        ++n;
+    delete_right(n);
+    return n;
+}
+
+int String::trim_right_char(char c)
+{
+    if (text_ == nullptr || c == 0)
+        return 0;
+    int n = 0;
+    while (n < length_ && text_[length_ - 1 - n] == c)
+        ++n;
+    delete_right(n);
+    return n;
+}
+
+// --- Taking parts ---
+
+bool String::mid(String& out, int count, int start) const
+{
+    if (start < 0) {
+        out.clear();
+        return false;
+    }
+    if (count > length_ - start)
+        count = length_ - start;
+    if (count <= 0) {
+        out.clear();
+        return false;
+    }
+    out.assign(text_ + start, count);
+    return true;
+}
+
+String String::extract(int pos, int count)
+{
+    String result;
+    // Only what was handed out is erased (erase alone would also accept pos < 0).
+    if (mid(result, count, pos))
+        erase(pos, count);
+    return result;
+}
+
+String String::take_line()
+{
+    String line;
+    if (text_ == nullptr)
+        return line;
+    for (int i = 0; i < length_; ++i) {
+        char c = text_[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        line.assign(text_, i);
+        char pair = c == '\n' ? '\r' : '\n';
+        delete_left(text_[i + 1] == pair ? i + 2 : i + 1);
+        return line;
+    }
+    line = static_cast<String&&>(*this);
+    return line;
+}
+
+String String::take_quoted(int pos)
+{
+    String item;
+    if (text_ == nullptr || is_out_of_range(pos) || text_[pos] != QUOTE)
+        return item;
+    int end = length_; // the closing quote, or the end when there is none
+    int i = pos + 1;
+    while (i < length_) {
+        if (text_[i] != QUOTE) {
+            item.append_char(text_[i]);
+            ++i;
+        } else if (text_[i + 1] == QUOTE) {
+            item.append_char(QUOTE);
+            i += 2;
+        } else {
+            end = i;
+            break;
+        }
+    }
+    erase(pos, end < length_ ? end - pos + 1 : length_ - pos);
+    return item;
+}
+
+// --- Conversion ---
+
+int String::to_int() const
+{
+    int i = find_number(0);
+    if (i < 0)
+        return 0;
+    String number(text_ + i);
+    number.remove_char(',');
+    return std::atoi(number.c_str());
+}
+
+double String::to_double(int start) const
+{
+    int i = find_number(start);
+    if (i < 0)
+        return 0.0;
+    String number(text_ + i);
+    number.remove_char(',');
+    return std::atof(number.c_str());
+}
+
+int String::to_int_at(int pos) const
+{
+    if (is_out_of_range(pos))
+        return STRING_NO_NUMBER;
+    return std::atoi(text_ + pos);
+}
+
+// --- Free functions on characters and zero-terminated texts ---
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool is_alpha(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+char to_upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+char str_last_char(const char* s)
+{
+    if (s == nullptr)
+        INTERNAL_ERROR();
+    size_t n = std::strlen(s);
+    return n == 0 ? 0 : s[n - 1];
+}
+
+void str_copy_n(char* dest, const char* src, int n)
+{
+    if (dest == nullptr || src == nullptr)
+        INTERNAL_ERROR();
+    if (n <= 0) {
+        dest[0] = 0;
+        return;
+    }
+    int i = 0;
+    for (; i < n && src[i] != 0; ++i)
+        dest[i] = src[i];
+    for (; i <= n; ++i)
+        dest[i] = 0;
+}
+
+void str_delete(char* s, int n)
+{
+    if (s == nullptr)
+        INTERNAL_ERROR();
+    if (n <= 0)
+        return;
+    size_t length = std::strlen(s);
+    if (static_cast<size_t>(n) >= length) {
+        s[0] = 0;
+        return;
+    }
+    std::memmove(s, s + n, length - n + 1);
+}
+
+int str_remove_chars(char* s, const char* set)
+{
+    if (s == nullptr || set == nullptr)
+        INTERNAL_ERROR();
+    char* kept = s;
+    int removed = 0;
+    for (const char* p = s; *p != 0; ++p) {
+        if (in_set(set, *p))
+            ++removed;
+        else
+            *kept++ = *p;
+    }
+    *kept = 0;
+    return removed;
+}
+
+void string_preview(const char* text, char (&preview)[STRING_PREVIEW_SIZE])
+{
+    constexpr int SHOWN = STRING_PREVIEW_SIZE - 1; // 39
+    if (text == nullptr) {
+        preview[0] = 0;
+        return;
+    }
+    int n = bounded_length(text, SHOWN);
+    if (n < SHOWN) {
+        std::memcpy(preview, text, n);
+        preview[n] = 0;
+        return;
+    }
+    std::memcpy(preview, text, SHOWN - 3);
+    std::memcpy(preview + SHOWN - 3, "...", 4);
+}

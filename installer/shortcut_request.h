@@ -1,0 +1,12 @@
+// The shortcuts that one stored file asks for.
+#pragma once
+
+#include "core32/string.h"
+
+struct ShortcutRequest {
+    bool desktop = false;
+    bool start_menu = false;
+    bool startup = false;
+    String target; // the stored file's full path
+    String label;  // the name of each of its shortcuts
+};

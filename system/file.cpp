@@ -1,0 +1,215 @@
+#include "system/file.h"
+
+#include "core32/fatal.h"
+#include "system/file_date_win32.h"
+
+#include <windows.h>
+
+namespace {
+
+HANDLE as_handle(void* handle)
+{
+    return static_cast<HANDLE>(handle);
+}
+
+DWORD share_mode(bool exclusive)
+{
+    return exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
+}
+
+} // namespace
+
+File::~File()
+{
+    close();
+}
+
+bool File::open(const char* name, bool read, bool write, bool exclusive)
+{
+    close();
+    if (!name)
+        return false;
+    DWORD access = (read ? GENERIC_READ : 0) | (write ? GENERIC_WRITE : 0);
+    HANDLE handle = CreateFileA(name, access, share_mode(exclusive), nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    handle_ = handle;
+    can_read_ = read;
+    can_write_ = write;
+    return true;
+}
+
+bool File::open_read(const char* name, bool exclusive)
+{
+    return open(name, true /*read*/, false /*write*/, exclusive);
+}
+
+bool File::create(const char* name, bool exclusive)
+{
+    close();
+    if (!name)
+        return false;
+    HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, share_mode(exclusive), nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    handle_ = handle;
+    can_read_ = true;
+    can_write_ = true;
+    return true;
+}
+
+void File::close()
+{
+    if (handle_) {
+        CloseHandle(as_handle(handle_));
+        handle_ = nullptr;
+    }
+    saved_positions_.clear();
+    can_read_ = false;
+    can_write_ = false;
+}
+
+bool File::read_block(void* buffer, int32_t n)
+{
+    if (n == 0)
+        return true;
+    if (n < 0 || !buffer || !can_read_)
+        return false;
+    DWORD got = 0;
+    if (!ReadFile(as_handle(handle_), buffer, static_cast<DWORD>(n), &got, nullptr))
+        return false;
+    return got == static_cast<DWORD>(n);
+}
+
+bool File::write_block(const void* data, int32_t n)
+{
+    if (n == 0)
+        return true;
+    if (n < 0 || !data || !can_write_)
+        return false;
+    DWORD written = 0;
+    if (!WriteFile(as_handle(handle_), data, static_cast<DWORD>(n), &written, nullptr))
+        return false;
+    return written == static_cast<DWORD>(n);
+}
+
+bool File::read_at(int32_t position, void* buffer, int32_t n)
+{
+    push_position();
+    // Reading from wherever the file happens to stand would deliver the wrong
+    // bytes as a success; a position that cannot be reached reads nothing.
+    bool result = seek(position) ? read_block(buffer, n) : n == 0;
+    pop_position();
+    return result;
+}
+
+bool File::read_range(int32_t position, int32_t n, Buffer& out)
+{
+    if (position < 0 || n < 0)
+        return false;
+    // Summed in 64 bits: position + n may not fit 32.
+    if (static_cast<int64_t>(position) + n > size())
+        return false;
+    out.resize(n);
+    if (!read_at(position, out.data(), n)) {
+        out.release();
+        return false;
+    }
+    return true;
+}
+
+int32_t File::size()
+{
+    if (!handle_)
+        return -1;
+    push_position();
+    int32_t end = seek_from_end(0) ? tell() : -1;
+    pop_position();
+    return end;
+}
+
+int32_t File::tell()
+{
+    if (!handle_)
+        return -1;
+    // INVALID_SET_FILE_POINTER becomes -1.
+    return static_cast<int32_t>(SetFilePointer(as_handle(handle_), 0, nullptr, FILE_CURRENT));
+}
+
+bool File::seek(int32_t position)
+{
+    if (!handle_)
+        return false;
+    return SetFilePointer(as_handle(handle_), position, nullptr, FILE_BEGIN) !=
+           INVALID_SET_FILE_POINTER;
+}
+
+bool File::seek_from_end(int32_t offset)
+{
+    if (!handle_)
+        return false;
+    return SetFilePointer(as_handle(handle_), offset, nullptr, FILE_END) !=
+           INVALID_SET_FILE_POINTER;
+}
+
+int32_t File::push_position()
+{
+    int32_t position = tell();
+    saved_positions_.push(position);
+    return position;
+}
+
+int32_t File::pop_position()
+{
+    if (saved_positions_.is_empty())
+        INTERNAL_ERROR();
+    int32_t position = saved_positions_.pop();
+    seek(position);
+    return position;
+}
+
+bool File::flush()
+{
+    if (!handle_)
+        return false;
+    return FlushFileBuffers(as_handle(handle_)) == TRUE;
+}
+
+bool File::get_date(FileDate& out)
+{
+    if (!handle_)
+        return false;
+    FILETIME last_write;
+    FILETIME local;
+    SYSTEMTIME calendar;
+    if (!GetFileTime(as_handle(handle_), nullptr, nullptr, &last_write) ||
+        !FileTimeToLocalFileTime(&last_write, &local) || !FileTimeToSystemTime(&local, &calendar))
+        return false;
+    return file_date_from_system_time(&calendar, out);
+}
+
+FileDate File::date()
+{
+    FileDate result;
+    if (!get_date(result))
+        result = FileDate();
+    return result;
+}
+
+bool File::set_date(const FileDate& date)
+{
+    SYSTEMTIME calendar;
+    FILETIME local;
+    if (!file_date_to_system_time(date, calendar) || !SystemTimeToFileTime(&calendar, &local))
+        return false;
+    if (!handle_)
+        return false;
+    FILETIME utc;
+    if (!LocalFileTimeToFileTime(&local, &utc))
+        return false;
+    // Pending writes would otherwise stamp the file again when they reach the disk.
+    flush();
+    return SetFileTime(as_handle(handle_), nullptr, nullptr, &utc) != FALSE;
+}

@@ -1,0 +1,50 @@
+#include "captured_run.h"
+
+#include <gtest/gtest.h>
+
+CapturedRun run_captured(std::string command_line)
+{
+    CapturedRun run;
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    EXPECT_TRUE(CreatePipe(&read_end, &write_end, &inheritable, 0));
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    HANDLE nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                             OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, nul);
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nul;
+    startup.hStdOutput = write_end;
+    startup.hStdError = write_end;
+    PROCESS_INFORMATION process{};
+    BOOL started = CreateProcessA(nullptr, &command_line[0], nullptr, nullptr, TRUE, DETACHED_PROCESS,
+                                  nullptr, nullptr, &startup, &process);
+    CloseHandle(write_end);
+    CloseHandle(nul);
+    EXPECT_TRUE(started) << command_line;
+    if (started) {
+        char block[4096];
+        DWORD got = 0;
+        while (ReadFile(read_end, block, sizeof block, &got, nullptr) && got > 0)
+            run.output.append(block, got);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 60000));
+        GetExitCodeProcess(process.hProcess, &run.exit_code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(read_end);
+    return run;
+}
+
+std::string test_program_directory()
+{
+    char program[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+    EXPECT_TRUE(length > 0 && length < MAX_PATH);
+    std::string directory(program, length);
+    return directory.substr(0, directory.find_last_of('\\') + 1);
+}
