@@ -450,36 +450,33 @@ int String::rfind_char(char c, int start) const
     return -1;
 }
 
-int String::find(const char* s, int start) const
+// The first position from start at which s stands, compared by equal.
+template <typename Compare>
+int find_text(const char* text, int length, const char* s, int start, Compare equal)
 {
     if (s == nullptr || s[0] == 0)
         return -1;
     if (start < 0)
         start = 0;
-    if (start >= length_)
+    if (start >= length)
         return -1;
     int n = static_cast<int>(std::strlen(s));
-    for (int i = start; i <= length_ - n; ++i) {
-        if (std::memcmp(text_ + i, s, n) == 0)
+    for (int i = start; i <= length - n; ++i) {
+        if (equal(text + i, s, n))
             return i;
     }
     return -1;
 }
 
+int String::find(const char* s, int start) const
+{
+    return find_text(text_, length_, s, start,
+                     [](const char* a, const char* b, int n) { return std::memcmp(a, b, n) == 0; });
+}
+
 int String::find_no_case(const char* s, int start) const
 {
-    if (s == nullptr || s[0] == 0)
-        return -1;
-    if (start < 0)
-        start = 0;
-    if (start >= length_)
-        return -1;
-    int n = static_cast<int>(std::strlen(s));
-    for (int i = start; i <= length_ - n; ++i) {
-        if (equal_no_case(text_ + i, s, n))
-            return i;
-    }
-    return -1;
+    return find_text(text_, length_, s, start, equal_no_case);
 }
 
 int String::find_first_of(const char* set, int start) const

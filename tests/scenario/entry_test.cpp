@@ -1,5 +1,6 @@
 // The setup program's entry, run under Wine: the bare program, usage errors,
 // the banners and the switch limit. Every run ends with exit code 1.
+#include "tests/common/console_text.h"
 #include "wine_process.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <string>
 #include <vector>
 
-using scenario::as_console_text;
 using scenario::WineProcess;
 using namespace std::chrono_literals;
 

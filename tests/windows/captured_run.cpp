@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-CapturedRun run_captured(std::string command_line)
+CapturedRun run_captured(std::string command_line, const std::string& program,
+                         const std::string& directory)
 {
     CapturedRun run;
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
@@ -21,8 +22,9 @@ CapturedRun run_captured(std::string command_line)
     startup.hStdOutput = write_end;
     startup.hStdError = write_end;
     PROCESS_INFORMATION process{};
-    BOOL started = CreateProcessA(nullptr, &command_line[0], nullptr, nullptr, TRUE, DETACHED_PROCESS,
-                                  nullptr, nullptr, &startup, &process);
+    BOOL started = CreateProcessA(program.empty() ? nullptr : program.c_str(), &command_line[0], nullptr,
+                                  nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                                  directory.empty() ? nullptr : directory.c_str(), &startup, &process);
     CloseHandle(write_end);
     CloseHandle(nul);
     EXPECT_TRUE(started) << command_line;

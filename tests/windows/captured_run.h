@@ -12,8 +12,11 @@ struct CapturedRun {
 };
 
 // Runs the command line with stdin on NUL and no console, so a wait for a key
-// returns at once; waits up to a minute for the end.
-CapturedRun run_captured(std::string command_line);
+// returns at once; waits up to a minute for the end. A program given apart from
+// the command line is started whatever the command line's first word says; the
+// directory, when given, is the child's current directory.
+CapturedRun run_captured(std::string command_line, const std::string& program = "",
+                         const std::string& directory = "");
 
 // The directory of the running test program, with a trailing backslash.
 std::string test_program_directory();

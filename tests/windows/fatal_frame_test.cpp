@@ -1,6 +1,7 @@
 // The endings of the program as a user sees them: the FATAL ERROR frame, the
 // user-abort text, the plain message printer and the exit code 1.
 #include "captured_run.h"
+#include "tests/common/console_text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,10 @@ CapturedRun run_probe(const std::string& command)
     return run_captured("\"" + test_program_directory() + "fatal_probe.exe\" " + command);
 }
 
-// The C runtime's text-mode output turns each "\n" into "\r\n".
-std::string console_text(const std::string& text)
-{
-    std::string result;
-    for (char c : text) {
-        if (c == '\n')
-            result += '\r';
-        result += c;
-    }
-    return result;
-}
-
 // The frame around a message, as the console receives it.
 std::string frame(const std::string& message)
 {
-    return console_text("\r\n\r\nFATAL ERROR: " + message + "\r\n\r\nPress any key to exit.\r\n");
+    return as_console_text("\r\n\r\nFATAL ERROR: " + message + "\r\n\r\nPress any key to exit.\r\n");
 }
 
 TEST(FatalFrame, EachEndingPrintsItsTextAndExitsWithOne)
@@ -44,10 +33,10 @@ TEST(FatalFrame, EachEndingPrintsItsTextAndExitsWithOne)
          frame("Out Of Memory.  Make sure your hard drive is not full.\nRequested size = 123456")},
         {"new", frame("Out Of Memory.  Make sure your hard drive is not full.\nRequested size = 123456")},
         {"string-index", frame("String[5] \"abc\"")},
-        {"print-message", console_text("first line\n\n50%\n")},
-        {"user-abort", console_text("\r\n\r\nInstallation aborted by the user. Press any key.\r\n")},
-        {"exit", console_text("before exit\n")},
-        {"end", console_text("before end\nwitness destroyed before the formatting area\n")},
+        {"print-message", as_console_text("first line\n\n50%\n")},
+        {"user-abort", as_console_text("\r\n\r\nInstallation aborted by the user. Press any key.\r\n")},
+        {"exit", as_console_text("before exit\n")},
+        {"end", as_console_text("before end\nwitness destroyed before the formatting area\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -67,8 +56,8 @@ TEST(FatalFrame, InternalErrorsNameTheSourceFileAndLine)
 TEST(FatalFrame, StackPopOnAnEmptyStackNamesTheElementType)
 {
     CapturedRun run = run_probe("stack-pop");
-    EXPECT_EQ(run.output.rfind(console_text("\r\n\r\nFATAL ERROR: Stack<"), 0), 0u) << run.output;
-    EXPECT_NE(run.output.find(console_text(">::pop\r\n\r\nPress any key to exit.\r\n")), std::string::npos)
+    EXPECT_EQ(run.output.rfind(as_console_text("\r\n\r\nFATAL ERROR: Stack<"), 0), 0u) << run.output;
+    EXPECT_NE(run.output.find(as_console_text(">::pop\r\n\r\nPress any key to exit.\r\n")), std::string::npos)
         << run.output;
     EXPECT_EQ(run.exit_code, 1u);
 }

@@ -220,15 +220,4 @@ std::string run_to_end(const std::string& program, const std::vector<std::string
     return process.output();
 }
 
-std::string as_console_text(const std::string& text)
-{
-    std::string result;
-    for (char c : text) {
-        if (c == '\n')
-            result += '\r';
-        result += c;
-    }
-    return result;
-}
-
 } // namespace scenario

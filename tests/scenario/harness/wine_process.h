@@ -68,9 +68,6 @@ private:
 std::string run_to_end(const std::string& program, const std::vector<std::string>& arguments,
                        int* exit_code);
 
-// The text as the program's text-mode output writes it: each "\n" becomes "\r\n".
-std::string as_console_text(const std::string& text);
-
 // The path of the wine-run script of this build.
 std::string wine_run_path();
 
