@@ -17,3 +17,10 @@ WindowHandle find_console_window()
     SetConsoleTitleA(saved_title);
     return window;
 }
+
+void repaint_console_window(WindowHandle window)
+{
+    if (window)
+        UpdateWindow(static_cast<HWND>(window));
+    Sleep(1);
+}

@@ -12,6 +12,7 @@
 namespace {
 
 bool inside_fatal_error = false;
+FatalErrorHandler fatal_error_handler = nullptr;
 
 // The frame is printed in three pieces so that the message, which may itself be
 // close to the formatting area's size, is never used as a format.
@@ -43,7 +44,17 @@ void fatal_error(const char* format, ...)
     String message;
     message.format_v(format, arguments);
     va_end(arguments);
+    if (fatal_error_handler) {
+        inside_fatal_error = false;
+        fatal_error_handler(message.c_str());
+        std::_Exit(1); // a handler that returns still ends the program
+    }
     show_frame_and_exit(message.c_str());
+}
+
+void set_fatal_error_handler(FatalErrorHandler handler)
+{
+    fatal_error_handler = handler;
 }
 
 void internal_error(const char* file, int line)

@@ -27,6 +27,12 @@
 // Formats the message and prints it followed by a line break.
 void print_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A program that is not the setup program (the builder, the tests) may take the
+// fatal conditions over: the handler receives the formatted message instead of
+// the frame and the key wait, and must not return (it ends the process or throws).
+using FatalErrorHandler = void (*)(const char* message);
+void set_fatal_error_handler(FatalErrorHandler handler);
+
 // Reads and discards every key press the console has pending.
 void flush_keyboard();
 

@@ -1,5 +1,6 @@
 #include "archive/open_archive.h"
 #include "core32/fatal.h"
+#include "installer/archive_contents.h"
 #include "installer/banners.h"
 #include "installer/install_state.h"
 #include "installer/modes.h"
@@ -15,6 +16,7 @@ void run_install_mode(const char* argv0, const String& install_dir)
     state.own_path = argv0;
     add_default_extension(state.own_path, "EXE");
     open_archive(state);
-    // The installation phases follow here as they are built.
+    // The dialogue before the installation and the storing of files come here.
+    read_archive_contents(state);
     end_program();
 }

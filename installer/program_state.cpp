@@ -2,7 +2,6 @@
 
 bool automatic_mode = false;
 WindowHandle console_window = nullptr;
-ModuleHandle module_handle = nullptr;
 bool at_line_start = false;
 
 // Creation order of the global objects: the library start-up (priority 101),

@@ -6,7 +6,6 @@
 #include "core32/collections.h"
 #include "core32/string.h"
 #include "installer/shortcut_request.h"
-#include "system/module.h"
 
 constexpr double program_version = 2.5;
 
@@ -16,7 +15,6 @@ constexpr const char INSTALLED_LIST_NAME[] = "Uninstall.DAT";
 
 extern bool automatic_mode;
 extern WindowHandle console_window;
-extern ModuleHandle module_handle;
 extern bool at_line_start;
 
 // Global objects, created in this order after the library start-up.

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+ModuleHandle module_handle = nullptr;
+
 ModuleHandle current_module_handle()
 {
     return GetModuleHandleA(nullptr);

@@ -2,6 +2,71 @@
 
 #include "core32/fatal.h"
 
+namespace {
+
+// The number of characters of path that make its parent part.
+int parent_length(const String& path)
+{
+    int last_backslash = path.rfind_char('\\', ALL_CHARS);
+    if (last_backslash < 0)
+        return path.find_char(':', 0) + 1; // the drive, or nothing
+    if (last_backslash > 0 && path.char_at(last_backslash - 1) == ':')
+        return last_backslash + 1; // a drive root keeps its backslash
+    return last_backslash;
+}
+
+bool is_ascii_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool has_drive(const char* path)
+{
+    return path && is_ascii_letter(path[0]) && path[1] == ':';
+}
+
+} // namespace
+
+String join_path(const char* dir, const char* name)
+{
+    String joined(dir);
+    if (name == nullptr || name[0] == 0)
+        return joined;
+    if (name[0] == '\\')
+        joined.strip_last_char('\\');
+    else if (!joined.is_empty() && !joined.ends_with_char(':') && !joined.ends_with_char('\\'))
+        joined.append_char('\\');
+    joined.append(name);
+    return joined;
+}
+
+String parent_directory(const char* path)
+{
+    String parent(path);
+    parent.truncate(parent_length(parent));
+    return parent;
+}
+
+bool remove_last_component(String& path)
+{
+    int last_backslash = path.rfind_char('\\', ALL_CHARS);
+    if (last_backslash == 0 || (last_backslash < 0 && !path.contains_char(':')))
+        return false;
+    path.truncate(parent_length(path));
+    return true;
+}
+
+bool split_path(const char* path, String& dir, String& name)
+{
+    String whole(path);
+    int cut = whole.rfind_char('\\', ALL_CHARS) + 1;
+    if (cut == 0 && whole.char_at(1) == ':')
+        cut = 2;
+    dir.assign(whole.c_str(), cut);
+    name.assign(whole.c_str() + cut, whole.length() - cut);
+    return cut > 0 || !name.is_empty();
+}
+
 bool add_default_extension(String& name, const char* ext)
 {
     CHECK(ext != nullptr);
@@ -12,4 +77,62 @@ bool add_default_extension(String& name, const char* ext)
         name.append_char('.');
     name.append(ext);
     return true;
+}
+
+bool make_absolute_name(String& name, const char* dir)
+{
+    if (dir == nullptr || dir[0] == 0 || name.find_first_of("\\:", 0) >= 0)
+        return false;
+    name = join_path(dir, name.c_str());
+    return true;
+}
+
+bool complete_path(String& path, const char* base)
+{
+    if (!is_complete_path(base))
+        return false;
+    if (path.char_at(1) == ':') {
+        if (path.char_at(2) == '\\')
+            return false;
+        // base's drive is dropped: the path's own drive stays.
+        String rest(base + 2);
+        rest.ensure_last_char('\\');
+        path.insert(rest.c_str(), 2);
+    } else if (path.starts_with_char('\\')) {
+        path.insert(base, 0, 2);
+    } else {
+        String prefix(base);
+        prefix.ensure_last_char('\\');
+        path.insert(prefix.c_str(), 0);
+    }
+    return true;
+}
+
+bool is_complete_path(const char* path)
+{
+    return path && path[0] != 0 && path[1] == ':' && path[2] == '\\';
+}
+
+bool same_path(const char* a, const char* b)
+{
+    String left(a);
+    String right(b);
+    left.trim_right_char('\\');
+    right.trim_right_char('\\');
+    return left.compare_no_case(right.c_str()) == 0;
+}
+
+char drive_letter(const char* path)
+{
+    return has_drive(path) ? to_upper(path[0]) : 0;
+}
+
+String drive_root(const char* path)
+{
+    String root;
+    if (has_drive(path)) {
+        root.assign(path, 2);
+        root.append_char('\\');
+    }
+    return root;
 }

@@ -1,0 +1,93 @@
+#include "archive/archive_header.h"
+#include "archive/corrupt_archive.h"
+#include "archive/decompress.h"
+#include "archive/file_entry.h"
+#include "archive/header_reader.h"
+
+namespace {
+
+bool is_separator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+// A component of dots and blanks with two dots or more: Windows reads it as the
+// parent folder once trailing dots and blanks are dropped.
+bool is_parent_component(const char* begin, const char* end)
+{
+    int dots = 0;
+    for (const char* p = begin; p < end; ++p) {
+        if (*p == '.')
+            ++dots;
+        else if (*p != ' ')
+            return false;
+    }
+    return dots >= 2;
+}
+
+} // namespace
+
+bool is_contained_name(const char* name)
+{
+    if (name == nullptr || name[0] == 0 || is_separator(name[0]))
+        return false;
+    const char* component = name;
+    for (const char* p = name;; ++p) {
+        if (*p == ':')
+            return false;
+        if (*p == 0 || is_separator(*p)) {
+            if (is_parent_component(component, p))
+                return false;
+            if (*p == 0)
+                return true;
+            component = p + 1;
+        }
+    }
+}
+
+FileEntry read_file_entry(Buffer& data_area, uint32_t flags)
+{
+    FileEntry entry;
+    data_area.read_string(entry.name);
+    if (entry.name.is_empty())
+        report_corrupt_archive(CORRUPT_ENTRY_NAME_EMPTY);
+
+    int32_t content_size = 0;
+    data_area.read_u32(entry.type);
+    data_area.read_u32(entry.attributes);
+    data_area.read_i32(content_size);
+    if (content_size < 0)
+        report_corrupt_archive(CORRUPT_ENTRY_SIZE_NEGATIVE);
+
+    int64_t left = int64_t(data_area.size()) - data_area.cursor();
+    if (left < content_size)
+        report_corrupt_archive(CORRUPT_ENTRY_TRUNCATED);
+    if (content_size > 0) {
+        entry.content.resize(content_size);
+        data_area.read(entry.content.data(), content_size);
+    }
+
+    data_area.read_u32(entry.content_checksum);
+    if ((flags & FLAG_CHECKSUMS) && entry.content.checksum() != entry.content_checksum)
+        report_corrupt_archive(CORRUPT_ENTRY_CHECKSUM);
+
+    read_stored_date(data_area, entry.date);
+    data_area.read_string(entry.label);
+
+    if (entry.type != ENTRY_NORMAL && entry.type != ENTRY_SHARED && entry.type != ENTRY_FONT &&
+        entry.type != ENTRY_STARTUP)
+        report_corrupt_archive(CORRUPT_ENTRY_TYPE);
+    if (!is_contained_name(entry.name.c_str()))
+        report_corrupt_archive(CORRUPT_ENTRY_UNSAFE_NAME);
+    return entry;
+}
+
+void decode_data_area(Buffer& data_area, uint32_t flags)
+{
+    if (flags & FLAG_COMPRESSED) {
+        data_area.xor_bytes(static_cast<uint8_t>(data_area.size() & 0xFF));
+        if (!decompress_buffer(data_area))
+            report_corrupt_archive(CORRUPT_DATA_NOT_COMPRESSED);
+    }
+    data_area.seek(0);
+}

@@ -1,0 +1,37 @@
+#include "archive/header_reader.h"
+
+#include "archive/corrupt_archive.h"
+#include "archive/decompress.h"
+
+void read_stored_date(Buffer& block, FileDate& date)
+{
+    block.read_i32(date.year);
+    block.read_i32(date.month);
+    block.read_i32(date.day);
+    block.read_i32(date.hour);
+    block.read_i32(date.minute);
+    block.read_i32(date.second);
+}
+
+void read_header(Buffer& block, uint32_t key, ArchiveHeader& header)
+{
+    block.xor_key(key);
+    decompress_buffer(block); // an uncompressed header is used as it is
+    block.seek(0);
+
+    // Fields past the end of a short header read as zeros and empty texts.
+    block.read_u32(header.flags);
+    if ((header.flags & FLAG_CHECKSUMS) && block.checksum() != key)
+        report_corrupt_archive(CORRUPT_HEADER_CHECKSUM);
+    read_stored_date(block, header.archive_date);
+    block.read_u32(header.stub_checksum);
+    block.read_i32(header.file_count);
+    block.read_i32(header.data_size);
+    String* texts[] = {&header.publisher,           &header.product_name,       &header.product_start_menu,
+                       &header.default_dir,         &header.version,            &header.product_registry_key,
+                       &header.welcome_text,        &header.license_text,       &header.readme_text,
+                       &header.pre_install_batch,   &header.post_install_batch, &header.exit_batch,
+                       &header.pre_uninstall_batch, &header.post_uninstall_batch};
+    for (String* text : texts)
+        block.read_string(*text);
+}

@@ -1,0 +1,19 @@
+// Reading the archive's header block from bytes already in memory.
+#pragma once
+
+#include "archive/archive_header.h"
+#include "core32/buffer.h"
+
+#include <cstdint>
+
+// The archive preamble in front of the header block.
+constexpr int32_t ARCHIVE_PREAMBLE_SIZE = 12; // magic, header block size, key word
+
+// Decodes the stored header block (descrambles it with the key word, expands it
+// when it is compressed) and reads every field into header. With FLAG_CHECKSUMS a
+// checksum of the decoded header other than the key is corrupt (code 25). A header
+// that ends early reads as zeros and empty texts.
+void read_header(Buffer& block, uint32_t key, ArchiveHeader& header);
+
+// Reads a stored date: six int32 (year, month, day, hour, minute, second).
+void read_stored_date(Buffer& block, FileDate& date);

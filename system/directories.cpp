@@ -1,0 +1,171 @@
+#include "system/directories.h"
+
+#include "core32/fatal.h"
+#include "core32/string.h"
+#include "system/path_text.h"
+#include "system/system_directories.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// path without its trailing backslashes, except the one of a drive root (c:\).
+String without_trailing_backslashes(const char* path)
+{
+    String trimmed(path);
+    while (trimmed.length() > 1 && trimmed.ends_with_char('\\') &&
+           trimmed.char_at(trimmed.length() - 2) != ':')
+        trimmed.strip_last_char('\\');
+    return trimmed;
+}
+
+// The path as the system resolves it: absolute, "." and ".." taken out,
+// slashes turned into backslashes. Empty when it cannot be had.
+String full_path_name(const char* path)
+{
+    String full;
+    DWORD size = MAX_PATH;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        full.set_length(static_cast<int>(size)); // room for size characters and a terminator
+        DWORD answer = GetFullPathNameA(path, size + 1, full.text(), nullptr);
+        if (answer == 0)
+            break;
+        if (answer <= size) {
+            full.set_length(static_cast<int>(answer));
+            return full;
+        }
+        size = answer;
+    }
+    full.clear();
+    return full;
+}
+
+// path starts with the characters of prefix, without regard to ASCII letter case.
+bool starts_with_no_case(const String& path, const String& prefix)
+{
+    if (prefix.length() > path.length())
+        return false;
+    for (int i = 0; i < prefix.length(); ++i) {
+        if (to_upper(path[i]) != to_upper(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+// A drive root, a path of 3 characters or fewer, or one in (or merely named
+// like the start of) the Windows directory: never emptied. The text is checked
+// as given and as the system resolves it, so c:\\, c:\. or c:\x\..\windows
+// are refused as well.
+bool is_protected_directory(const char* path)
+{
+    if (std::strlen(path) <= 3)
+        return true;
+    String windows = windows_directory();
+    if (!windows.is_empty() && starts_with_no_case(String(path), windows))
+        return true;
+    String full = full_path_name(path);
+    if (full.is_empty())
+        return true;
+    full.trim_right_char('\\');
+    if (full.length() <= 3)
+        return true;
+    return !windows.is_empty() && starts_with_no_case(full, windows);
+}
+
+} // namespace
+
+bool directory_exists(const char* path)
+{
+    if (path == nullptr || path[0] == 0)
+        return false;
+    String saved = current_directory();
+    if (!SetCurrentDirectoryA(path))
+        return false;
+    SetCurrentDirectoryA(saved.c_str());
+    return true;
+}
+
+bool drive_available(char letter)
+{
+    char root[4] = {letter, ':', '\\', 0};
+    return GetDriveTypeA(root) != DRIVE_NO_ROOT_DIR;
+}
+
+bool create_directory_tree(const char* path)
+{
+    if (path == nullptr || path[0] == 0)
+        return false;
+    // c:\a\ and c:\a are one directory; with the backslash kept, c:\a would be
+    // created as the parent and then found existing as the path itself.
+    String directory = without_trailing_backslashes(path);
+    if (directory_exists(directory.c_str()))
+        return true;
+    String parent = parent_directory(directory.c_str());
+    if (!parent.is_empty() && !directory_exists(parent.c_str())) {
+        // A drive root that does not exist is its own parent.
+        if (parent == directory || !create_directory_tree(parent.c_str()))
+            return false;
+    }
+    return CreateDirectoryA(directory.c_str(), nullptr) != 0;
+}
+
+void create_directory_tree_or_die(const char* path)
+{
+    if (!create_directory_tree(path))
+        fatal_error("Unable to create directory:\r\n%s", path ? path : "");
+}
+
+bool remove_directory(const char* path)
+{
+    if (path == nullptr || std::strlen(path) <= 3)
+        return false;
+    String directory(path);
+    directory.strip_last_char('\\');
+    return RemoveDirectoryA(directory.c_str()) != 0;
+}
+
+bool remove_directory_tree(const char* path)
+{
+    if (path == nullptr || is_protected_directory(path))
+        return false;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(join_path(path, "*.*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool all_removed = true;
+    do {
+        if (std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0)
+            continue;
+        String full = join_path(path, entry.cFileName);
+        bool removed = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                           ? remove_directory_tree(full.c_str())
+                           : delete_file(full.c_str());
+        if (!removed)
+            all_removed = false;
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return remove_directory(path) && all_removed;
+}
+
+bool delete_file(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    // Clears read-only, hidden and system; a failure shows in the deletion.
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileA(path) != 0;
+}
+
+bool file_exists(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    FILE* stream = std::fopen(path, "r");
+    if (stream == nullptr)
+        return false;
+    std::fclose(stream);
+    return true;
+}

@@ -1,0 +1,17 @@
+// The directories the system names: the program's own file, the current, the
+// Windows and the temporary directory. Each is an empty text when the system
+// cannot give it.
+#pragma once
+
+#include "core32/string.h"
+
+// The full name of the program's file (of module_handle, or of the process's
+// module while that is not set).
+String module_file_name();
+// The directory that holds the program's file, without a trailing backslash.
+String module_directory();
+// The process's current directory, however long.
+String current_directory();
+String windows_directory();
+// The system's temporary directory; it ends in a backslash.
+String temp_directory();

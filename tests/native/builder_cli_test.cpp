@@ -1,0 +1,98 @@
+// The quorvane program itself: subcommands, exit statuses, and the stubs that
+// travel with it.
+#include "tests/native/builder_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+// Runs quorvane with the arguments (shell words); output and errors together.
+CommandResult run_program(const std::string& arguments)
+{
+    CommandResult result;
+    std::string command = std::string("'") + QV_BUILDER_PROGRAM + "' " + arguments + " 2>&1 </dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        result.out.append(chunk, got);
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(BuilderProgram, BuildListVerifyExtractAndTheirExitStatus)
+{
+    ScratchFolder scratch;
+    write_text(scratch / "readme.txt", "Read me.");
+    write_bytes(scratch / "stub.exe", fake_stub());
+    write_text(scratch / "manifest.toml",
+               "[product]\nname = \"Tool Test\"\n[[file]]\nsource = \"readme.txt\"\nstart_menu = true\n");
+    std::string setup = "'" + (scratch / "setup.exe") + "'";
+
+    CommandResult build = run_program("build '" + (scratch / "manifest.toml") + "' -o " + setup + " --stub '" +
+                                      (scratch / "stub.exe") + "'");
+    ASSERT_EQ(build.status, 0) << build.out;
+    EXPECT_NE(build.out.find("wrote " + (scratch / "setup.exe")), std::string::npos) << build.out;
+    EXPECT_EQ(build.out.find("\x1b"), std::string::npos) << "progress shown on a pipe";
+
+    CommandResult list = run_program("list " + setup);
+    EXPECT_EQ(list.status, 0) << list.out;
+    EXPECT_NE(list.out.find("\"Tool Test\""), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("start_menu"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("readme.txt [readme]"), std::string::npos) << list.out;
+
+    EXPECT_EQ(run_program("verify " + setup).status, 0);
+    CommandResult extract = run_program("extract " + setup + " -d '" + (scratch / "out") + "'");
+    EXPECT_EQ(extract.status, 0) << extract.out;
+    EXPECT_EQ(read_bytes(scratch / "out/readme.txt"), read_bytes(scratch / "readme.txt"));
+
+    Bytes damaged = read_bytes(scratch / "setup.exe");
+    damaged[0] ^= 1;
+    write_bytes(scratch / "setup.exe", damaged);
+    CommandResult verify = run_program("verify " + setup);
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_NE(verify.out.find("error code 40"), std::string::npos) << verify.out;
+
+    CommandResult broken = run_program("build '" + (scratch / "missing.toml") + "' --stub '" + (scratch / "stub.exe") + "'");
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.out.find("missing.toml"), std::string::npos) << broken.out;
+
+    EXPECT_NE(run_program("").status, 0);
+    EXPECT_NE(run_program("build").status, 0);
+    EXPECT_NE(run_program("build m.toml --arch arm").status, 0);
+}
+
+#ifdef QV_HAVE_STUBS
+// The stubs that the Windows builds make lie beside quorvane, and a build without
+// --stub uses the one of the chosen architecture (i686 unless told otherwise).
+TEST(BuilderProgram, BuildsTheExampleWithTheShippedStub)
+{
+    ScratchFolder scratch;
+    for (const char* arch : {"i686", "x86_64"}) {
+        SCOPED_TRACE(arch);
+        std::string program(QV_BUILDER_PROGRAM);
+        std::string stub_path = program.substr(0, program.rfind('/')) + "/stubs/setup-" + arch + ".exe";
+        Bytes stub = read_bytes(stub_path);
+        ASSERT_GT(stub.size(), 1000u);
+        std::string output = scratch / (std::string(arch) + ".exe");
+        std::string arguments = "build '" + std::string(QV_EXAMPLES_DIR) + "/hello/manifest.toml' -o '" + output + "'";
+        if (std::string(arch) != "i686")
+            arguments += " --arch " + std::string(arch);
+        CommandResult build = run_program(arguments);
+        ASSERT_EQ(build.status, 0) << build.out;
+        Bytes built = read_bytes(output);
+        ASSERT_GT(built.size(), stub.size());
+        EXPECT_EQ(Bytes(built.begin(), built.begin() + static_cast<std::ptrdiff_t>(stub.size())), stub);
+        EXPECT_EQ(run_program("verify '" + output + "'").status, 0);
+    }
+}
+#endif
+
+} // namespace

@@ -1,0 +1,250 @@
+#include "tools/compressor.h"
+
+#include "archive/compressed_block.h"
+#include "tests/portable/decode_outcome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const char* const PE_DIRECTORY = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/";
+
+Bytes random_bytes(size_t n, uint32_t seed)
+{
+    std::mt19937 generator(seed);
+    Bytes data(n);
+    for (uint8_t& byte : data)
+        byte = static_cast<uint8_t>(generator());
+    return data;
+}
+
+// Runs of every length around the fill limits (5, 6, 261, 262, 267), mixed with
+// short stretches of other bytes.
+Bytes runs()
+{
+    Bytes data;
+    std::mt19937 generator(7);
+    for (size_t length : {1, 5, 6, 7, 100, 260, 261, 262, 266, 267, 522, 523, 1000, 3, 70000}) {
+        data.insert(data.end(), length, static_cast<uint8_t>(generator() % 3));
+        for (int i = 0; i < 4; ++i)
+            data.push_back(static_cast<uint8_t>(generator()));
+    }
+    return data;
+}
+
+// Short periods: the copies that repeat them must not overlap their own output.
+Bytes periodic()
+{
+    Bytes data;
+    for (size_t period = 2; period <= 9; ++period)
+        for (size_t i = 0; i < 700; ++i)
+            data.push_back(static_cast<uint8_t>('a' + i % period));
+    return data;
+}
+
+Bytes text()
+{
+    static const char* const words[] = {"installer", "the", "archive", "of", "setup", "program", "file",
+                                        "directory", "and", "registry", "key", "shortcut", "a", "to"};
+    std::mt19937 generator(11);
+    std::string result;
+    while (result.size() < 200000)
+        result += std::string(words[generator() % 14]) + (generator() % 9 == 0 ? ".\n" : " ");
+    return Bytes(result.begin(), result.end());
+}
+
+// The same 3000 bytes again at each distance around the window's edge.
+Bytes far_repeats()
+{
+    Bytes piece = random_bytes(3000, 5);
+    Bytes data = piece;
+    for (size_t distance : {65538, 65539, 65540}) {
+        Bytes gap = random_bytes(distance - piece.size(), static_cast<uint32_t>(distance));
+        data.insert(data.end(), gap.begin(), gap.end());
+        data.insert(data.end(), piece.begin(), piece.end());
+    }
+    return data;
+}
+
+Bytes file_part(const std::string& name, size_t offset, size_t size)
+{
+    std::ifstream stream(PE_DIRECTORY + name, std::ios::binary);
+    Bytes data((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (data.size() < offset + size)
+        throw std::runtime_error("cannot read " + name + " (is wine installed?)");
+    return Bytes(data.begin() + static_cast<long>(offset), data.begin() + static_cast<long>(offset + size));
+}
+
+struct Input {
+    std::string name;
+    Bytes data;
+};
+
+const std::vector<Input>& inputs()
+{
+    static const std::vector<Input> all = [] {
+        std::vector<Input> list = {
+            {"empty", {}},
+            {"one byte", {0x42}},
+            {"five bytes", {1, 2, 3, 4, 5}},
+            {"six equal bytes", Bytes(6, 0x58)},
+            {"random", random_bytes(150000, 1)},
+            {"runs", runs()},
+            {"periodic", periodic()},
+            {"text", text()},
+            {"far repeats", far_repeats()},
+        };
+        list.push_back({"kernelbase.dll", file_part("kernelbase.dll", 0, 300000)});
+        list.push_back({"user32.dll middle", file_part("user32.dll", 1000000, 200000)});
+        list.push_back({"msvcrt.dll", file_part("msvcrt.dll", 0, 200000)});
+        return list;
+    }();
+    return all;
+}
+
+TEST(Compressor, EveryLevelRoundTripsThroughTheDecoder)
+{
+    for (const Input& input : inputs()) {
+        for (int level = 1; level <= COMPRESSION_LEVEL_COUNT; ++level) {
+            SCOPED_TRACE(input.name + " at level " + std::to_string(level));
+            Bytes block = compress_block(input.data.data(), input.data.size(), level);
+            // The decoder refuses overlapping copies and reads nothing beyond the block.
+            DecodeOutcome outcome = decode_block(block);
+            ASSERT_EQ(outcome.fatal, "");
+            ASSERT_TRUE(outcome.result);
+            ASSERT_TRUE(outcome.output == input.data);
+        }
+    }
+}
+
+TEST(Compressor, BlockSizeIsTheSumOfTheTokenPrices)
+{
+    for (const Input& input : inputs()) {
+        for (int level = 1; level <= COMPRESSION_LEVEL_COUNT; ++level) {
+            SCOPED_TRACE(input.name + " at level " + std::to_string(level));
+            std::vector<Token> tokens = parse_block(input.data.data(), input.data.size(), level);
+            size_t covered = 0;
+            size_t prices = 0;
+            for (const Token& token : tokens) {
+                covered += token.length;
+                prices += token_price(token);
+                if (token.kind == TokenKind::match) {
+                    ASSERT_GE(token.distance, token.length);
+                    ASSERT_LE(token.distance, static_cast<uint32_t>(DISTANCE_MAX));
+                }
+            }
+            EXPECT_EQ(covered, input.data.size());
+            Bytes block = compress_block(input.data.data(), input.data.size(), level);
+            EXPECT_EQ(block.size(), block_price(tokens));
+            if (!input.data.empty()) {
+                EXPECT_EQ(block.size(), 4 + prices);
+            }
+        }
+    }
+}
+
+TEST(Compressor, LiteralRunsCostTheLeastControlBytes)
+{
+    // Reference: the fewest control bytes for n literals, over every mix of short
+    // runs (1 byte per 127) and long runs (3 bytes per 65535). Fewer literals never
+    // need more control bytes, so the best last run is always the longest one.
+    const size_t limit = 3 * 65535 + 400;
+    std::vector<size_t> overhead(limit + 1, 0);
+    for (size_t n = 1; n <= limit; ++n)
+        overhead[n] = std::min(overhead[n > 127 ? n - 127 : 0] + 1, overhead[n > 65535 ? n - 65535 : 0] + 3);
+
+    Bytes data = random_bytes(limit, 3);
+    for (size_t n : {1, 2, 126, 127, 128, 254, 255, 256, 381, 382, 383, 1000, 65534, 65535, 65536, 65535 + 254,
+                     65535 + 255, 65535 + 382, 2 * 65535, 2 * 65535 + 127, 3 * 65535 + 400}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(literals_price(n), n + overhead[n]);
+        std::vector<Token> run = {{TokenKind::literals, static_cast<uint32_t>(n), 0, 0}};
+        Bytes block = encode_tokens(run, data.data());
+        EXPECT_EQ(block.size(), 4 + literals_price(n));
+        DecodeOutcome outcome = decode_block(block);
+        ASSERT_TRUE(outcome.result);
+        EXPECT_TRUE(std::equal(outcome.output.begin(), outcome.output.end(), data.begin()));
+        EXPECT_EQ(outcome.output.size(), n);
+    }
+    // Incompressible input costs no more than its literal coding.
+    Bytes random = random_bytes(200000, 9);
+    EXPECT_EQ(compress_block(random.data(), random.size(), DEFAULT_COMPRESSION_LEVEL).size(),
+              4 + literals_price(random.size()));
+}
+
+TEST(Compressor, TinyInputsGiveBlocksTheReaderRecognises)
+{
+    // Nothing: the magic and an empty long literal (a block of 4 or 5 bytes would
+    // be taken for stored bytes).
+    Bytes empty = compress_block(nullptr, 0, DEFAULT_COMPRESSION_LEVEL);
+    EXPECT_EQ(empty, (Bytes{0xA0, 0x2B, 0xC7, 0x9E, 0x00, 0x00, 0x00}));
+    uint8_t one = 'Q';
+    EXPECT_EQ(compress_block(&one, 1, DEFAULT_COMPRESSION_LEVEL), (Bytes{0xA0, 0x2B, 0xC7, 0x9E, 0x01, 'Q'}));
+    Bytes six(6, 'X');
+    EXPECT_EQ(compress_block(six.data(), six.size(), DEFAULT_COMPRESSION_LEVEL),
+              (Bytes{0xA0, 0x2B, 0xC7, 0x9E, 0x80, 'X', 0x00}));
+}
+
+TEST(Compressor, TokensUseTheFormatsReach)
+{
+    // A run of 262 is one fill of 261 and a literal; 70000 equal bytes are fills only.
+    Bytes data(262, 'r');
+    std::vector<Token> tokens = parse_block(data.data(), data.size(), DEFAULT_COMPRESSION_LEVEL);
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[0].kind, TokenKind::fill);
+    EXPECT_EQ(tokens[0].length, 261u);
+
+    // A piece repeated 65539 bytes later is found; one repeated 65540 bytes later is not.
+    for (size_t distance : {65539, 65540}) {
+        SCOPED_TRACE(distance);
+        Bytes piece = random_bytes(131, 1);
+        Bytes input = piece;
+        Bytes gap = random_bytes(distance - 131, 2);
+        input.insert(input.end(), gap.begin(), gap.end());
+        input.insert(input.end(), piece.begin(), piece.end());
+        std::vector<Token> found = parse_block(input.data(), input.size(), COMPRESSION_LEVEL_COUNT);
+        bool far_copy = std::any_of(found.begin(), found.end(), [&](const Token& token) {
+            return token.kind == TokenKind::match && token.distance == distance;
+        });
+        EXPECT_EQ(far_copy, distance == 65539);
+    }
+}
+
+TEST(Compressor, HigherLevelsCompressRealDataBetter)
+{
+    for (const Input& input : inputs()) {
+        if (input.name.find(".dll") == std::string::npos && input.name != "text")
+            continue;
+        SCOPED_TRACE(input.name);
+        size_t fastest = compress_block(input.data.data(), input.data.size(), 1).size();
+        size_t best = compress_block(input.data.data(), input.data.size(), COMPRESSION_LEVEL_COUNT).size();
+        EXPECT_LT(best, fastest);
+        EXPECT_LT(best, input.data.size() * 3 / 4);
+    }
+}
+
+TEST(Compressor, BadTokensAreRefused)
+{
+    Bytes data(300, 'a');
+    const std::vector<Token> bad[] = {
+        {{TokenKind::literals, 10, 0, 0}, {TokenKind::match, 10, 9, 0}},  // overlapping copy
+        {{TokenKind::literals, 10, 0, 0}, {TokenKind::match, 4, 10, 0}},  // too short
+        {{TokenKind::literals, 200, 0, 0}, {TokenKind::match, 132, 140, 0}}, // too long
+        {{TokenKind::fill, 5, 0, 'a'}},
+        {{TokenKind::fill, 262, 0, 'a'}},
+    };
+    for (const std::vector<Token>& tokens : bad)
+        EXPECT_THROW(encode_tokens(tokens, data.data()), std::invalid_argument);
+}
+
+} // namespace

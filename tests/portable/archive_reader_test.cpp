@@ -1,0 +1,289 @@
+// Reading the header block and the file entries from bytes in memory.
+#include "archive/archive_header.h"
+#include "archive/compressed_block.h"
+#include "archive/corrupt_archive.h"
+#include "archive/file_entry.h"
+#include "archive/header_reader.h"
+#include "tests/common/throwing_fatal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Little-endian bytes for hand-made fixtures.
+struct Bytes {
+    std::vector<uint8_t> bytes;
+    Bytes& u32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        return *this;
+    }
+    Bytes& text(const std::string& s)
+    {
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        bytes.push_back(0);
+        return *this;
+    }
+    Bytes& raw(const std::vector<uint8_t>& more)
+    {
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return *this;
+    }
+    Bytes& date(int y, int mo, int d, int h, int mi, int s)
+    {
+        for (int v : {y, mo, d, h, mi, s})
+            u32(static_cast<uint32_t>(v));
+        return *this;
+    }
+    Buffer buffer() const
+    {
+        Buffer b;
+        if (!bytes.empty())
+            b.write(bytes.data(), static_cast<int32_t>(bytes.size()));
+        b.seek(0);
+        return b;
+    }
+};
+
+const char* const HEADER_TEXTS[] = {"Publisher", "Product",  "Menu",  "Dir",   "2.5",   "Key\\Sub",  "Welcome",
+                                    "License",   "Readme",   "pre",   "post",  "exit",  "unpre",     "unpost"};
+
+Bytes header_bytes(uint32_t flags)
+{
+    Bytes b;
+    b.u32(flags).date(1999, 2, 10, 9, 5, 7).u32(0xCAFEBABE).u32(3).u32(1234);
+    for (const char* text : HEADER_TEXTS)
+        b.text(text);
+    return b;
+}
+
+uint32_t checksum_of(const Bytes& b)
+{
+    return b.buffer().checksum();
+}
+
+TEST(ReadHeader, ReadsEveryFieldOfAScrambledHeader)
+{
+    Bytes decoded = header_bytes(FLAG_UNINSTALLABLE);
+    const uint32_t key = 0x11223344;
+    Buffer block = decoded.buffer();
+    block.xor_key(key);
+
+    ArchiveHeader header;
+    read_header(block, key, header);
+    EXPECT_EQ(header.flags, FLAG_UNINSTALLABLE);
+    EXPECT_EQ(header.archive_date.year, 1999);
+    EXPECT_EQ(header.archive_date.second, 7);
+    EXPECT_EQ(header.stub_checksum, 0xCAFEBABEu);
+    EXPECT_EQ(header.file_count, 3);
+    EXPECT_EQ(header.data_size, 1234);
+    const String* texts[] = {&header.publisher,           &header.product_name,       &header.product_start_menu,
+                             &header.default_dir,         &header.version,            &header.product_registry_key,
+                             &header.welcome_text,        &header.license_text,       &header.readme_text,
+                             &header.pre_install_batch,   &header.post_install_batch, &header.exit_batch,
+                             &header.pre_uninstall_batch, &header.post_uninstall_batch};
+    for (size_t i = 0; i < 14; ++i)
+        EXPECT_STREQ(texts[i]->c_str(), HEADER_TEXTS[i]) << i;
+}
+
+TEST(ReadHeader, ExpandsACompressedHeader)
+{
+    Bytes decoded;
+    decoded.u32(FLAG_AUTOMATIC).date(2000, 1, 1, 0, 0, 0).u32(0).u32(0).u32(0).text("Maker");
+    // One long literal of the whole header.
+    Bytes block;
+    block.u32(COMPRESSED_MAGIC);
+    block.bytes.push_back(0);
+    block.bytes.push_back(static_cast<uint8_t>(decoded.bytes.size()));
+    block.bytes.push_back(static_cast<uint8_t>(decoded.bytes.size() >> 8));
+    block.raw(decoded.bytes);
+    const uint32_t key = 0xA5A5A5A5;
+    Buffer stored = block.buffer();
+    stored.xor_key(key);
+
+    ArchiveHeader header;
+    read_header(stored, key, header);
+    EXPECT_EQ(header.flags, FLAG_AUTOMATIC);
+    EXPECT_EQ(header.archive_date.year, 2000);
+    EXPECT_STREQ(header.publisher.c_str(), "Maker");
+    EXPECT_STREQ(header.product_name.c_str(), "");
+}
+
+TEST(ReadHeader, AHeaderThatEndsEarlyReadsAsZerosAndEmptyTexts)
+{
+    Bytes decoded;
+    decoded.u32(FLAG_NO_FILE_LIST);
+    Buffer block = decoded.buffer();
+    ArchiveHeader header;
+    header.publisher = "left over";
+    read_header(block, 0, header);
+    EXPECT_EQ(header.flags, FLAG_NO_FILE_LIST);
+    EXPECT_EQ(header.archive_date.month, 0);
+    EXPECT_EQ(header.file_count, 0);
+    EXPECT_EQ(header.data_size, 0);
+    EXPECT_TRUE(header.publisher.is_empty());
+    EXPECT_TRUE(header.post_uninstall_batch.is_empty());
+}
+
+TEST(ReadHeader, WithChecksumsTheKeyMustBeTheHeadersChecksum)
+{
+    Bytes decoded = header_bytes(FLAG_CHECKSUMS);
+    uint32_t key = checksum_of(decoded);
+    Buffer good = decoded.buffer();
+    good.xor_key(key);
+    ArchiveHeader header;
+    read_header(good, key, header);
+    EXPECT_STREQ(header.product_name.c_str(), "Product");
+
+#ifdef HAVE_THROWING_FATAL
+    Bytes damaged = decoded;
+    damaged.bytes.back() ^= 1; // a changed byte after the flags
+    EXPECT_NE(fatal_message_of([&] {
+                  Buffer block = damaged.buffer();
+                  block.xor_key(key);
+                  ArchiveHeader h;
+                  read_header(block, key, h);
+              }).find("Error code: 25"),
+              std::string::npos);
+#endif
+}
+
+Bytes entry_bytes(const std::string& name, uint32_t type, int32_t size, const std::vector<uint8_t>& content,
+                  uint32_t checksum, const std::string& label = "Label")
+{
+    Bytes b;
+    b.text(name).u32(type).u32(ATTR_DESKTOP_SHORTCUT).u32(static_cast<uint32_t>(size)).raw(content);
+    b.u32(checksum).date(2001, 3, 4, 5, 6, 7).text(label);
+    return b;
+}
+
+uint32_t content_checksum(const std::vector<uint8_t>& content)
+{
+    Bytes b;
+    b.raw(content);
+    return checksum_of(b);
+}
+
+TEST(ReadFileEntry, ReadsEntriesInSequence)
+{
+    std::vector<uint8_t> content = {'h', 'e', 'l', 'l', 'o'};
+    Bytes area = entry_bytes("bin\\tool.exe", ENTRY_STARTUP, 5, content, content_checksum(content), "Tool");
+    area.raw(entry_bytes("empty.txt", ENTRY_NORMAL, 0, {}, content_checksum({}), "").bytes);
+    Buffer data = area.buffer();
+
+    FileEntry first = read_file_entry(data, FLAG_CHECKSUMS);
+    EXPECT_STREQ(first.name.c_str(), "bin\\tool.exe");
+    EXPECT_EQ(first.type, ENTRY_STARTUP);
+    EXPECT_EQ(first.attributes, ATTR_DESKTOP_SHORTCUT);
+    ASSERT_EQ(first.content.size(), 5);
+    EXPECT_EQ(std::memcmp(first.content.data(), "hello", 5), 0);
+    EXPECT_EQ(first.date.year, 2001);
+    EXPECT_EQ(first.date.second, 7);
+    EXPECT_STREQ(first.label.c_str(), "Tool");
+
+    FileEntry second = read_file_entry(data, FLAG_CHECKSUMS);
+    EXPECT_STREQ(second.name.c_str(), "empty.txt");
+    EXPECT_EQ(second.content.size(), 0);
+    EXPECT_TRUE(data.at_end());
+}
+
+TEST(ReadFileEntry, WithoutTheChecksumFlagChangedContentIsAccepted)
+{
+    std::vector<uint8_t> content = {1, 2, 3};
+    Buffer data = entry_bytes("a.bin", ENTRY_SHARED, 3, content, 0xDEADBEEF).buffer();
+    FileEntry entry = read_file_entry(data, 0);
+    EXPECT_EQ(entry.content.size(), 3);
+}
+
+#ifdef HAVE_THROWING_FATAL
+TEST(ReadFileEntry, EachMalformedEntryHasItsCode)
+{
+    std::vector<uint8_t> content = {1, 2, 3};
+    uint32_t good = content_checksum(content);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int code;
+    };
+    Bytes truncated = entry_bytes("a.bin", ENTRY_NORMAL, 3, content, good);
+    truncated.bytes.resize(truncated.bytes.size() - 40); // cut into the content
+    Bytes short_area;
+    short_area.text("x"); // a name, then nothing at all
+    const Case cases[] = {
+        {"empty name", entry_bytes("", ENTRY_NORMAL, 3, content, good), 70},
+        {"negative size", entry_bytes("a.bin", ENTRY_NORMAL, -1, {}, good), 80},
+        {"content past the end", truncated, 90},
+        {"fields past the end", short_area, 90},
+        {"checksum", entry_bytes("a.bin", ENTRY_NORMAL, 3, content, good + 1), 100},
+        {"type 2", entry_bytes("a.bin", 2, 3, content, good), 110},
+        {"absolute name", entry_bytes("\\Windows\\evil.dll", ENTRY_NORMAL, 3, content, good), 120},
+        {"parent component", entry_bytes("bin\\..\\..\\evil.dll", ENTRY_NORMAL, 3, content, good), 120},
+        {"drive", entry_bytes("C:evil.dll", ENTRY_FONT, 3, content, good), 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string message = fatal_message_of([&] {
+            Buffer data = c.bytes.buffer();
+            read_file_entry(data, FLAG_CHECKSUMS);
+        });
+        EXPECT_EQ(message,
+                  "This self-extracting archive is corrupt, possibly due to a transmission error or virus.  "
+                  "The installation cannot proceed.\r\n\r\nAsk your vendor to send you a replacement.\r\n\r\n"
+                  "Error code: " +
+                      std::to_string(c.code));
+    }
+}
+#endif
+
+TEST(DecodeDataArea, DescramblesAndExpandsACompressedArea)
+{
+    Bytes block;
+    block.u32(COMPRESSED_MAGIC).raw({3, 'a', 'b', 'c', 0x80, 'z', 0});
+    Buffer data = block.buffer();
+    data.xor_bytes(static_cast<uint8_t>(data.size() & 0xFF));
+    data.seek(data.size());
+    decode_data_area(data, FLAG_COMPRESSED);
+    EXPECT_EQ(data.cursor(), 0);
+    ASSERT_EQ(data.size(), 9);
+    EXPECT_EQ(std::memcmp(data.data(), "abczzzzzz", 9), 0);
+}
+
+TEST(DecodeDataArea, AnUncompressedAreaIsOnlyRewound)
+{
+    Buffer data = Bytes().text("plain").buffer();
+    data.seek(3);
+    decode_data_area(data, 0);
+    EXPECT_EQ(data.cursor(), 0);
+    EXPECT_EQ(data.size(), 6);
+#ifdef HAVE_THROWING_FATAL
+    EXPECT_NE(fatal_message_of([&] { decode_data_area(data, FLAG_COMPRESSED); }).find("Error code: 60"),
+              std::string::npos);
+#endif
+}
+
+TEST(ContainedName, OnlyNamesThatStayInsideTheirFolder)
+{
+    struct Case {
+        const char* name;
+        bool contained;
+    };
+    const Case cases[] = {
+        {"readme.txt", true},       {"bin\\tool.exe", true},   {"a/b/c.txt", true},
+        {"..name", true},           {"name..", true},          {".\\x", true},
+        {"", false},                {"\\abs.txt", false},      {"/abs.txt", false},
+        {"C:\\x.txt", false},       {"C:x.txt", false},        {"a:b", false},
+        {"..", false},              {"..\\x", false},          {"a\\..\\..\\x", false},
+        {"a/../x", false},          {"a\\..", false},          {"a\\...\\x", false},
+        {"a\\.. \\x", false},       {"\\\\server\\share", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(is_contained_name(c.name), c.contained) << c.name;
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+// Reading a built installer back for `list`, `verify` and `extract`. The bytes are
+// decoded by the setup program's own reader (archive/): its fatal endings become
+// findings here, so a damaged archive gives a message and an exit status instead
+// of a frame that waits for a key.
+#pragma once
+
+#include "archive/archive_header.h"
+#include "tools/archive_writer.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct InspectedEntry {
+    EntryRecord record;
+    uint32_t stored_checksum = 0;
+    bool checksum_ok = true;
+};
+
+struct Inspection {
+    bool header_read = false;     // the header fields below are valid
+    ArchiveHeader header;
+    int32_t archive_offset = 0;
+    int32_t header_block_size = 0;
+    bool header_compressed = false;
+    uint32_t key = 0;
+    std::vector<std::string> pieces;  // the files the data area came from
+    int64_t data_bytes_read = 0;
+    std::vector<InspectedEntry> entries;
+    bool entries_complete = false;    // every entry could be read
+    std::vector<std::string> failures; // what does not hold; empty when all is well
+    std::vector<std::string> notes;    // what was not checked, and why
+
+    bool ok() const { return failures.empty(); }
+};
+
+// Reads FILE and the continuation files beside it, tests every checksum (the
+// header's only when the archive carries FLAG_CHECKSUMS, since its key word is a
+// checksum only then; the stub's and the entries' always, since they are always
+// stored) and decodes every entry. Never throws for a bad archive: the findings
+// go into failures.
+Inspection inspect_archive(const std::string& path);
+
+// "corrupt archive, error code 90" for the reader's corrupt-archive message;
+// other fatal messages are returned unchanged, on one line.
+std::string describe_fatal_message(const std::string& message);
+
+// The reader's fatal endings throw this while a ThrowingReader lives.
+struct ReaderFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class ThrowingReader {
+public:
+    ThrowingReader();
+    ~ThrowingReader();
+    ThrowingReader(const ThrowingReader&) = delete;
+    ThrowingReader& operator=(const ThrowingReader&) = delete;
+};

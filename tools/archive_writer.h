@@ -1,0 +1,87 @@
+// Writing the archive that follows the setup program (the layout is described in
+// archive/FORMAT.md). This is the builder's lower level: it takes finished records
+// and writes exactly what it is given, unsafe names included, so that tests can
+// craft bad archives; the manifest layer above it refuses unsafe input.
+#pragma once
+
+#include "system/file_date.h"
+#include "tools/compressor.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// One file of the data area.
+struct EntryRecord {
+    std::string name;        // relative, backslashes between folders
+    uint32_t type = 0;       // ENTRY_*
+    uint32_t attributes = 0; // ATTR_*
+    Bytes content;
+    FileDate date;           // month 0: no date
+    std::string label;
+};
+
+// The header fields that the builder chooses; stub_checksum, file_count and
+// data_size are computed by write_archive.
+struct HeaderRecord {
+    uint32_t flags = 0; // FLAG_COMPRESSED and FLAG_CHECKSUMS also decide the encoding
+    FileDate archive_date;
+    std::string publisher;
+    std::string product_name;
+    std::string product_start_menu;
+    std::string default_dir;
+    std::string version;
+    std::string product_registry_key;
+    std::string welcome_text;
+    std::string license_text;
+    std::string readme_text;
+    std::string pre_install_batch;
+    std::string post_install_batch;
+    std::string exit_batch;
+    std::string pre_uninstall_batch;
+    std::string post_uninstall_batch;
+};
+
+struct WriteOptions {
+    int level = DEFAULT_COMPRESSION_LEVEL; // 1 to COMPRESSION_LEVEL_COUNT
+    bool compress_header = true;   // the header block as a compressed block
+    int64_t medium_size = 0;       // 0: one file; otherwise no output file is larger
+};
+
+// The output files: files[0] is the setup program (stub + archive), files[1] is
+// Disk2.QVN, files[2] Disk3.QVN, and so on.
+struct ArchiveImage {
+    std::vector<Bytes> files;
+};
+
+// The archive's checksum of a block of bytes (the one the reader computes).
+uint32_t archive_checksum(const uint8_t* data, size_t size);
+inline uint32_t archive_checksum(const Bytes& bytes)
+{
+    return archive_checksum(bytes.data(), bytes.size());
+}
+
+// The decoded header: the fields in their stored order.
+Bytes encode_header(const HeaderRecord& header, uint32_t stub_checksum, int32_t file_count,
+                    int32_t data_size);
+// One entry in its stored form; the content checksum is computed here.
+Bytes encode_entry(const EntryRecord& entry);
+// The data area in its stored form: the entries one after another, then with
+// FLAG_COMPRESSED in flags one compressed block XORed with its length's low byte.
+// Never empty: a data area without entries holds one ignored byte (or an empty
+// compressed block), since the setup program looks for Disk2.QVN when the
+// program file holds no data bytes.
+Bytes encode_data_area(const std::vector<EntryRecord>& entries, uint32_t flags, int level);
+
+// The whole output. The stub must be a bare setup program (its last four bytes
+// zero). Throws BuildError when the stub is not bare, the archive is too large
+// for the format, or the medium cannot hold the stub, the header and the trailer.
+// progress (may be null) receives short status texts during long work.
+ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header,
+                           const std::vector<EntryRecord>& entries, const WriteOptions& options,
+                           void (*progress)(const char* text) = nullptr);
+
+// "Disk%d.QVN" for files[index] of an image (index >= 1).
+std::string disk_file_name(size_t index);

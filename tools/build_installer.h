@@ -1,0 +1,36 @@
+// From a loaded manifest to the installer's bytes: reading the sources, choosing
+// the dates, and writing the output files.
+#pragma once
+
+#include "tools/archive_writer.h"
+#include "tools/manifest.h"
+
+#include <string>
+
+// Status texts during long work; null for none.
+using Progress = void (*)(const char* text);
+
+// Reads every [[file]] source (globs expanded and sorted by name) into entries, in
+// manifest order. A missing source, a glob that matches no file, an unsafe or
+// duplicate destination is a BuildError that names the manifest's file, line and key.
+// newest receives the newest source file's date (month 0 when there is none).
+std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& newest, Progress progress);
+
+// The archive date: the manifest's, else SOURCE_DATE_EPOCH (taken as universal
+// time, so that one value gives the same bytes everywhere), else the newest
+// source file's date. An unusable SOURCE_DATE_EPOCH is a BuildError.
+FileDate choose_archive_date(const Manifest& manifest, const FileDate& newest);
+
+// The whole build: entries, date, archive image.
+ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, Progress progress);
+
+// Writes files[0] to output and the continuation files beside it ("Disk2.QVN",
+// ...). Each file is written under a temporary name and then renamed, so a
+// failed build leaves no half-written installer. Returns the paths written.
+std::vector<std::string> write_image(const ArchiveImage& image, const std::string& output);
+
+// The stub shipped beside the builder: <folder of the running program>/stubs/setup-<arch>.exe.
+std::string shipped_stub_path(const std::string& arch);
+
+// The whole content of a file; BuildError naming it when it cannot be read.
+Bytes read_file_bytes(const std::string& path, const std::string& what);

@@ -1,0 +1,287 @@
+#include "tools/commands.h"
+
+#include "archive/file_entry.h"
+#include "tools/archive_inspect.h"
+#include "tools/build_error.h"
+#include "tools/build_installer.h"
+#include "tools/local_time.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void show_progress(const char* text)
+{
+    std::string line(text);
+    if (line.size() > 70)
+        line = "..." + line.substr(line.size() - 67);
+    std::printf("\r%s\x1b[K", line.c_str());
+    std::fflush(stdout);
+}
+
+void end_progress()
+{
+    std::printf("\r\x1b[K");
+    std::fflush(stdout);
+}
+
+const char* type_name(uint32_t type)
+{
+    switch (type) {
+    case ENTRY_NORMAL: return "normal";
+    case ENTRY_SHARED: return "shared";
+    case ENTRY_FONT: return "font";
+    case ENTRY_STARTUP: return "startup";
+    default: return "?";
+    }
+}
+
+std::string flag_names(uint32_t flags)
+{
+    static const struct {
+        uint32_t bit;
+        const char* name;
+    } names[] = {
+        {FLAG_UNINSTALL_FIRST, "uninstall_first"}, {FLAG_NO_FILE_LIST, "no_file_list"},
+        {FLAG_UNINSTALLABLE, "uninstallable"},     {FLAG_ASK_PER_FONT, "ask_per_font"},
+        {FLAG_COMPRESSED, "compressed"},           {FLAG_ALWAYS_LOG, "always_log"},
+        {FLAG_ASK_DIRECTORY, "ask_directory"},     {FLAG_AUTOMATIC, "automatic"},
+        {FLAG_AUTOMATIC_UNINSTALL, "automatic_uninstall"}, {FLAG_REMOVE_DIRECTORY, "remove_directory"},
+        {FLAG_CHECKSUMS, "checksums"},
+    };
+    std::ostringstream text;
+    text << "0x" << std::hex << std::setw(3) << std::setfill('0') << flags;
+    for (const auto& name : names) {
+        if (flags & name.bit)
+            text << " " << name.name;
+    }
+    return text.str();
+}
+
+// A text field in one line: its length and the start of its first line.
+std::string text_summary(const String& text)
+{
+    std::string value(text.c_str(), static_cast<size_t>(text.length()));
+    if (value.empty())
+        return "-";
+    std::string first = value.substr(0, value.find_first_of("\r\n"));
+    bool cut = first.size() < value.size();
+    if (first.size() > 50) {
+        first = first.substr(0, 47);
+        cut = true;
+    }
+    std::string summary = "\"" + first + (cut ? "...\"" : "\"");
+    if (cut)
+        summary += " (" + std::to_string(value.size()) + " bytes)";
+    return summary;
+}
+
+std::string shortcut_text(const EntryRecord& entry)
+{
+    if (entry.type != ENTRY_NORMAL && entry.type != ENTRY_STARTUP)
+        return "-";
+    std::string text;
+    if (entry.attributes & ATTR_DESKTOP_SHORTCUT)
+        text += "desktop";
+    if (entry.attributes & ATTR_START_MENU_SHORTCUT)
+        text += text.empty() ? "start_menu" : ",start_menu";
+    return text.empty() ? "-" : text;
+}
+
+void print_failures(const Inspection& inspection, const std::string& file, std::ostream& err)
+{
+    for (const std::string& failure : inspection.failures)
+        err << file << ": " << failure << "\n";
+}
+
+void print_header(const Inspection& inspection, std::ostream& out)
+{
+    const ArchiveHeader& header = inspection.header;
+    auto row = [&out](const char* name, const std::string& value) {
+        out << "  " << std::left << std::setw(18) << name << value << "\n";
+    };
+    row("stub", std::to_string(inspection.archive_offset) + " bytes");
+    std::ostringstream key;
+    key << "0x" << std::hex << std::setw(8) << std::setfill('0') << inspection.key;
+    row("header block", std::to_string(inspection.header_block_size) + " bytes, " +
+                            (inspection.header_compressed ? "compressed" : "not compressed") + ", key " + key.str());
+    row("flags", flag_names(header.flags));
+    row("date", date_text(header.archive_date));
+    row("files", std::to_string(header.file_count));
+    row("data size", std::to_string(header.data_size) + " bytes in " + std::to_string(inspection.pieces.size()) +
+                         (inspection.pieces.size() == 1 ? " piece" : " pieces"));
+    row("publisher", text_summary(header.publisher));
+    row("product name", text_summary(header.product_name));
+    row("start menu", text_summary(header.product_start_menu));
+    row("default dir", text_summary(header.default_dir));
+    row("version", text_summary(header.version));
+    row("registry key", text_summary(header.product_registry_key));
+    row("welcome", text_summary(header.welcome_text));
+    row("license", text_summary(header.license_text));
+    row("readme", text_summary(header.readme_text));
+    row("pre_install", text_summary(header.pre_install_batch));
+    row("post_install", text_summary(header.post_install_batch));
+    row("exit", text_summary(header.exit_batch));
+    row("pre_uninstall", text_summary(header.pre_uninstall_batch));
+    row("post_uninstall", text_summary(header.post_uninstall_batch));
+}
+
+void print_entries(const Inspection& inspection, std::ostream& out)
+{
+    out << "  " << std::left << std::setw(8) << "type" << std::right << std::setw(10) << "size" << "  "
+        << std::left << std::setw(20) << "date" << std::setw(20) << "shortcuts" << "name [label]\n";
+    for (const InspectedEntry& inspected : inspection.entries) {
+        const EntryRecord& entry = inspected.record;
+        out << "  " << std::left << std::setw(8) << type_name(entry.type) << std::right << std::setw(10)
+            << entry.content.size() << "  " << std::left << std::setw(20) << date_text(entry.date) << std::setw(20)
+            << shortcut_text(entry) << entry.name;
+        if (!entry.label.empty())
+            out << " [" << entry.label << "]";
+        out << "\n";
+    }
+}
+
+// Creates every folder of path below root (path relative, '/' separated).
+bool make_parent_folders(const std::string& root, const std::string& relative)
+{
+    size_t slash = 0;
+    while ((slash = relative.find('/', slash)) != std::string::npos) {
+        std::string folder = root + "/" + relative.substr(0, slash);
+        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+        struct stat info {};
+        if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return false; // a file or a link where a folder belongs
+        ++slash;
+    }
+    return true;
+}
+
+} // namespace
+
+int command_build(const BuildArguments& arguments, std::ostream& out, std::ostream& err)
+{
+    bool terminal = isatty(STDOUT_FILENO) != 0;
+    try {
+        Manifest manifest = load_manifest(arguments.manifest);
+        std::string stub_path = arguments.stub;
+        if (stub_path.empty()) {
+            if (arguments.arch != "i686" && arguments.arch != "x86_64")
+                throw BuildError("unknown architecture \"" + arguments.arch + "\" (i686 or x86_64)");
+            stub_path = shipped_stub_path(arguments.arch);
+            if (access(stub_path.c_str(), R_OK) != 0)
+                throw BuildError("no stub for " + arguments.arch + " at " + stub_path +
+                                 " (build the Windows programs, or name a stub with --stub FILE)");
+        }
+        Bytes stub = read_file_bytes(stub_path, "stub");
+        ArchiveImage image = build_installer(manifest, stub, terminal ? &show_progress : nullptr);
+        if (terminal)
+            end_progress();
+        std::vector<std::string> written = write_image(image, arguments.output);
+        for (size_t i = 0; i < written.size(); ++i)
+            out << "wrote " << written[i] << " (" << image.files[i].size() << " bytes)\n";
+        std::string folder = arguments.output.find('/') == std::string::npos
+                                 ? "."
+                                 : arguments.output.substr(0, arguments.output.rfind('/'));
+        std::string stale = folder + "/" + disk_file_name(image.files.size());
+        if (access(stale.c_str(), F_OK) == 0)
+            err << "warning: " << stale << " is left from an earlier build and is not part of this one\n";
+        return 0;
+    } catch (const BuildError& error) {
+        if (terminal)
+            end_progress();
+        err << "quorvane build: " << error.what() << "\n";
+        return 1;
+    }
+}
+
+int command_list(const std::string& file, std::ostream& out, std::ostream& err)
+{
+    Inspection inspection = inspect_archive(file);
+    if (inspection.header_read) {
+        out << file << "\n";
+        print_header(inspection, out);
+        out << "\n";
+        print_entries(inspection, out);
+    }
+    print_failures(inspection, file, err);
+    return inspection.ok() ? 0 : 1;
+}
+
+int command_verify(const std::string& file, std::ostream& out, std::ostream& err)
+{
+    Inspection inspection = inspect_archive(file);
+    for (const std::string& note : inspection.notes)
+        out << file << ": note: " << note << "\n";
+    if (!inspection.ok()) {
+        print_failures(inspection, file, err);
+        err << file << ": verification FAILED\n";
+        return 1;
+    }
+    out << file << ": OK: header, stub, " << inspection.entries.size() << " entries, data area of "
+        << inspection.data_bytes_read << " bytes in " << inspection.pieces.size()
+        << (inspection.pieces.size() == 1 ? " piece" : " pieces") << "\n";
+    return 0;
+}
+
+int command_extract(const std::string& file, const std::string& folder, std::ostream& out, std::ostream& err)
+{
+    Inspection inspection = inspect_archive(file);
+    if (!inspection.ok()) {
+        print_failures(inspection, file, err);
+        err << "quorvane extract: nothing was written\n";
+        return 1;
+    }
+    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        err << "quorvane extract: cannot create " << folder << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    int status = 0;
+    for (const InspectedEntry& inspected : inspection.entries) {
+        const EntryRecord& entry = inspected.record;
+        // The reader has refused unsafe names already; this keeps the writer safe on its own.
+        if (!is_contained_name(entry.name.c_str())) {
+            err << "quorvane extract: refusing \"" << entry.name << "\": it would leave " << folder << "\n";
+            status = 1;
+            continue;
+        }
+        std::string relative = entry.type == ENTRY_SHARED ? "shared/" : entry.type == ENTRY_FONT ? "fonts/" : "";
+        for (char c : entry.name)
+            relative.push_back(c == '\\' ? '/' : c);
+        std::string path = folder + "/" + relative;
+        if (!make_parent_folders(folder, relative)) {
+            err << "quorvane extract: cannot create the folders of " << path << "\n";
+            status = 1;
+            continue;
+        }
+        std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+        stream.write(reinterpret_cast<const char*>(entry.content.data()),
+                     static_cast<std::streamsize>(entry.content.size()));
+        stream.close();
+        if (!stream) {
+            err << "quorvane extract: cannot write " << path << "\n";
+            status = 1;
+            continue;
+        }
+        time_t moment = 0;
+        if (entry.date.has_date()) {
+            if (time_from_file_date(entry.date, moment)) {
+                struct timespec times[2] = {{moment, 0}, {moment, 0}};
+                utimensat(AT_FDCWD, path.c_str(), times, 0);
+            } else {
+                err << "quorvane extract: " << path << ": the stored date is not valid; left as it is\n";
+            }
+        }
+        out << path << "\n";
+    }
+    return status;
+}
