@@ -44,7 +44,7 @@ std::string run_until_fatal_key(const std::vector<std::string>& arguments)
     WineProcess setup(SETUP, arguments);
     EXPECT_TRUE(setup.wait_for("Press any key to exit.")) << setup.output();
     EXPECT_TRUE(setup.still_running_after(500ms)) << "the fatal error did not wait for a key";
-    setup.send_keys("x");
+    setup.reply("x");
     EXPECT_EQ(setup.wait_exit(), 1);
     return setup.output();
 }

@@ -172,6 +172,12 @@ void WineProcess::send_keys(const std::string& keys)
     }
 }
 
+void WineProcess::reply(const std::string& keys)
+{
+    still_running_after(std::chrono::milliseconds(300));
+    send_keys(keys);
+}
+
 bool WineProcess::still_running_after(std::chrono::milliseconds time)
 {
     auto deadline = Clock::now() + time;

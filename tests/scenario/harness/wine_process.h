@@ -32,6 +32,10 @@ public:
     // Writes bytes to the terminal: the program reads them as key presses.
     void send_keys(const std::string& keys);
 
+    // Answers the prompt just waited for: the program discards keys typed before
+    // its prompt is complete, so this lets it settle first, then sends the keys.
+    void reply(const std::string& keys);
+
     // true while the program has not ended after waiting up to the given time.
     bool still_running_after(std::chrono::milliseconds time);
 
