@@ -36,7 +36,7 @@ void fatal_error(const char* format, ...)
         // A failure while reporting a failure, or before the formatting area exists:
         // format on the stack, bounded, and end without further allocation.
         char message[512];
-        std::vsnprintf(message, sizeof message, format, arguments);
+        format_bounded(message, sizeof message, format, arguments);
         va_end(arguments);
         show_frame_and_exit(message);
     }

@@ -30,19 +30,28 @@ bool format_scratch_allocated()
     return scratch != nullptr;
 }
 
+int format_bounded(char* area, int size, const char* format, va_list arguments)
+{
+#ifdef _WIN32
+    // The system C runtime's formatter (not the compiler library's larger copy of
+    // it); it reports a result that does not fit with -1 and may leave it unterminated.
+    int length = _vsnprintf(area, size, format, arguments);
+#else
+    int length = vsnprintf(area, size, format, arguments);
+#endif
+    if (length < 0 || length >= size) {
+        area[size - 1] = 0;
+        return -1;
+    }
+    return length;
+}
+
 int format_into_scratch(const char* format, va_list arguments)
 {
     CHECK(scratch != nullptr);
-#ifdef _WIN32
-    // The C runtime's own formatter: it reports a result that does not fit with -1.
-    int length = _vsnprintf(scratch, FORMAT_SCRATCH_SIZE, format, arguments);
-#else
-    int length = vsnprintf(scratch, FORMAT_SCRATCH_SIZE, format, arguments);
-#endif
-    if (length < 0 || length >= FORMAT_SCRATCH_SIZE) {
+    int length = format_bounded(scratch, FORMAT_SCRATCH_SIZE, format, arguments);
+    if (length < 0)
         scratch[0] = 0;
-        return -1;
-    }
     return length;
 }
 
