@@ -2,6 +2,7 @@
 
 #include "core32/buffer.h"
 #include "captured_run.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,37 +21,14 @@ class FileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char temp[MAX_PATH];
-        DWORD length = GetTempPathA(MAX_PATH, temp);
-        ASSERT_GT(length, 0u);
-        ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
-        static unsigned counter = 0;
-        for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
-            std::string candidate = std::string(temp) + "qv_file_test_" +
-                                    std::to_string(GetCurrentProcessId()) + "_" +
-                                    std::to_string(++counter);
-            if (CreateDirectoryA(candidate.c_str(), nullptr))
-                folder_ = candidate;
-        }
-        ASSERT_FALSE(folder_.empty()) << "no temporary folder below " << temp;
+        folder_ = create_scratch_folder("qv_file_test");
+        ASSERT_FALSE(folder_.empty());
     }
 
     void TearDown() override
     {
-        if (folder_.empty())
-            return;
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA((folder_ + "\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                std::string name = found.cFileName;
-                if (name != "." && name != "..") {
-                    EXPECT_TRUE(DeleteFileA(path(name).c_str())) << name;
-                }
-            } while (FindNextFileA(search, &found));
-            FindClose(search);
-        }
-        EXPECT_TRUE(RemoveDirectoryA(folder_.c_str())) << folder_;
+        if (!folder_.empty())
+            raw_remove_tree(folder_);
     }
 
     std::string path(const std::string& name) const { return folder_ + "\\" + name; }

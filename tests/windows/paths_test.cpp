@@ -9,6 +9,8 @@
 #include "captured_run.h"
 #include "tests/common/console_text.h"
 
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -61,28 +63,6 @@ std::string raw_read(const std::string& path)
         content.append(block, got);
     CloseHandle(handle);
     return content;
-}
-
-// Deletes a tree with everything in it, read-only files included.
-void raw_remove_tree(const std::string& path)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            std::string full = path + "\\" + name;
-            SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                raw_remove_tree(full);
-            else
-                EXPECT_TRUE(DeleteFileA(full.c_str())) << full;
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    EXPECT_TRUE(RemoveDirectoryA(path.c_str())) << path;
 }
 
 std::string raw_current_directory()
@@ -143,19 +123,8 @@ protected:
         original_directory_ = raw_current_directory();
         if (!child_mode().empty())
             return;
-        char temp[MAX_PATH];
-        DWORD length = GetTempPathA(MAX_PATH, temp);
-        ASSERT_GT(length, 0u);
-        ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
-        static unsigned counter = 0;
-        for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
-            std::string candidate = std::string(temp) + "qv_paths_test_" +
-                                    std::to_string(GetCurrentProcessId()) + "_" +
-                                    std::to_string(++counter);
-            if (CreateDirectoryA(candidate.c_str(), nullptr))
-                folder_ = candidate;
-        }
-        ASSERT_FALSE(folder_.empty()) << "no temporary folder below " << temp;
+        folder_ = create_scratch_folder("qv_paths_test");
+        ASSERT_FALSE(folder_.empty());
     }
 
     void TearDown() override

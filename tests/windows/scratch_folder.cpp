@@ -1,0 +1,43 @@
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+std::string create_scratch_folder(const std::string& prefix)
+{
+    char temp[MAX_PATH];
+    DWORD length = GetTempPathA(MAX_PATH, temp);
+    EXPECT_GT(length, 0u);
+    EXPECT_LT(length, static_cast<DWORD>(MAX_PATH));
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = std::string(temp) + prefix + "_" + std::to_string(GetCurrentProcessId()) + "_" +
+                                std::to_string(++counter);
+        if (CreateDirectoryA(candidate.c_str(), nullptr))
+            return candidate;
+    }
+    ADD_FAILURE() << "no temporary folder below " << temp;
+    return "";
+}
+
+void raw_remove_tree(const std::string& path)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string full = path + "\\" + name;
+            SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                raw_remove_tree(full);
+            else
+                EXPECT_TRUE(DeleteFileA(full.c_str())) << full;
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    EXPECT_TRUE(RemoveDirectoryA(path.c_str())) << path;
+}
