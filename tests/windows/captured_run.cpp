@@ -50,3 +50,42 @@ std::string test_program_directory()
     std::string directory(program, length);
     return directory.substr(0, directory.find_last_of('\\') + 1);
 }
+
+namespace {
+
+constexpr const char* CHILD_MODE_VARIABLE = "QV_TEST_CHILD_MODE";
+
+} // namespace
+
+std::string child_mode()
+{
+    char mode[MAX_PATH * 2];
+    DWORD length = GetEnvironmentVariableA(CHILD_MODE_VARIABLE, mode, sizeof mode);
+    return length > 0 && length < sizeof mode ? std::string(mode, length) : std::string();
+}
+
+std::string this_test_command()
+{
+    char program[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+    EXPECT_TRUE(length > 0 && length < MAX_PATH);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return "\"" + std::string(program, length) + "\" --gtest_filter=" + test->test_suite_name() + "." +
+           test->name();
+}
+
+ChildMode::ChildMode(const std::string& mode)
+{
+    SetEnvironmentVariableA(CHILD_MODE_VARIABLE, mode.c_str());
+}
+
+ChildMode::~ChildMode()
+{
+    SetEnvironmentVariableA(CHILD_MODE_VARIABLE, nullptr);
+}
+
+CapturedRun run_this_test_as_child(const std::string& mode)
+{
+    ChildMode child(mode);
+    return run_captured(this_test_command());
+}

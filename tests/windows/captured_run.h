@@ -20,3 +20,24 @@ CapturedRun run_captured(std::string command_line, const std::string& program = 
 
 // The directory of the running test program, with a trailing backslash.
 std::string test_program_directory();
+
+// Tests of a fatal ending run this test program again as their child: the child
+// finds the mode in its environment and takes the path, the parent reads the output.
+
+// In a child: the mode its parent asked for; empty in an ordinary run.
+std::string child_mode();
+
+// The command line that runs this program again, limited to the current test.
+std::string this_test_command();
+
+// Sets the mode for the children started while it lives.
+class ChildMode {
+public:
+    explicit ChildMode(const std::string& mode);
+    ~ChildMode();
+    ChildMode(const ChildMode&) = delete;
+    ChildMode& operator=(const ChildMode&) = delete;
+};
+
+// Runs the current test again as a child in the given mode.
+CapturedRun run_this_test_as_child(const std::string& mode);

@@ -596,24 +596,6 @@ TEST_F(FileTest, SetDateRefusesDatesThatDoNotExist)
 
 // --- the internal error of an empty position stack ---------------------------------
 
-constexpr const char* CHILD_VARIABLE = "QV_FILE_TEST_CHILD";
-
-// Runs this test program again, limited to the current test, with the child
-// variable set to mode.
-CapturedRun run_child(const char* mode)
-{
-    char program[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
-    EXPECT_TRUE(length > 0 && length < MAX_PATH);
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string command = std::string("\"") + program + "\" --gtest_filter=" +
-                          test->test_suite_name() + "." + test->name();
-    SetEnvironmentVariableA(CHILD_VARIABLE, mode);
-    CapturedRun run = run_captured(command);
-    SetEnvironmentVariableA(CHILD_VARIABLE, nullptr);
-    return run;
-}
-
 // In the child: pops a position that is not there. Does not return.
 void pop_without_saved_position(const std::string& mode)
 {
@@ -632,9 +614,8 @@ void pop_without_saved_position(const std::string& mode)
 
 TEST(FilePositions, PopWithNothingSavedIsAnInternalError)
 {
-    char mode[32];
-    DWORD length = GetEnvironmentVariableA(CHILD_VARIABLE, mode, sizeof mode);
-    if (length > 0 && length < sizeof mode) {
+    const std::string mode = child_mode();
+    if (!mode.empty()) {
         pop_without_saved_position(mode);
         FAIL() << "pop_position returned in mode " << mode;
     }
@@ -642,7 +623,7 @@ TEST(FilePositions, PopWithNothingSavedIsAnInternalError)
     const std::regex frame("FATAL ERROR: file\\.cpp [0-9]+\\r*\\n[\\s\\S]*Press any key to exit\\.");
     for (const char* mode : {"new", "after_close"}) {
         SCOPED_TRACE(mode);
-        CapturedRun run = run_child(mode);
+        CapturedRun run = run_this_test_as_child(mode);
         EXPECT_EQ(1u, run.exit_code);
         EXPECT_TRUE(std::regex_search(run.output, frame)) << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("pop_position returned")) << run.output;

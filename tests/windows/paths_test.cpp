@@ -101,17 +101,6 @@ char missing_drive_letter()
     return 0;
 }
 
-// Some tests run this program again as their child, with this variable set.
-constexpr const char* CHILD_VARIABLE = "QV_PATHS_TEST_CHILD";
-
-// In a child: the mode the parent asked for, or empty.
-std::string child_mode()
-{
-    char mode[MAX_PATH * 2];
-    DWORD length = GetEnvironmentVariableA(CHILD_VARIABLE, mode, sizeof mode);
-    return length > 0 && length < sizeof mode ? std::string(mode, length) : std::string();
-}
-
 // Each test works in a fresh folder below the system's temporary directory,
 // starts and ends with the current directory where it was, and removes the
 // folder with everything in it afterwards. A child run makes no folder: it
@@ -643,21 +632,6 @@ TEST_F(PathsTest, ModuleWindowsAndTemporaryDirectories)
 }
 
 // --- child processes and the fatal ending, run as children of this program -------
-
-// The command line that runs this program again, limited to the current test.
-std::string this_test_command()
-{
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return "\"" + raw_module_file_name() + "\" --gtest_filter=" + test->test_suite_name() + "." +
-           test->name();
-}
-
-// The environment of the children started while it lives.
-class ChildMode {
-public:
-    explicit ChildMode(const std::string& mode) { SetEnvironmentVariableA(CHILD_VARIABLE, mode.c_str()); }
-    ~ChildMode() { SetEnvironmentVariableA(CHILD_VARIABLE, nullptr); }
-};
 
 // Waits until the file exists, up to a minute; false when it never came.
 bool wait_for_file(const std::string& file)

@@ -1,0 +1,308 @@
+#include "system/registry.h"
+
+#include "core32/fatal.h"
+#include "system/path_text.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+HKEY to_hkey(RegKey key)
+{
+    return reinterpret_cast<HKEY>(key);
+}
+
+RegKey from_hkey(HKEY key)
+{
+    return reinterpret_cast<RegKey>(key);
+}
+
+// Owns one open key and closes it when it goes; cannot be copied.
+class OwnedKey {
+public:
+    OwnedKey() = default;
+    ~OwnedKey() { close(); }
+    OwnedKey(const OwnedKey&) = delete;
+    OwnedKey& operator=(const OwnedKey&) = delete;
+
+    // Where a system call stores the key it opens; any key held is closed first.
+    HKEY* receive()
+    {
+        close();
+        return &key_;
+    }
+    bool is_open() const { return key_ != nullptr; }
+
+    void close()
+    {
+        if (key_) {
+            RegCloseKey(key_);
+            key_ = nullptr;
+        }
+    }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+long system_create_key(RegKey root, const char* path, RegKey* key)
+{
+    HKEY created = nullptr;
+    DWORD disposition = 0;
+    char no_class[] = "";
+    LONG result = RegCreateKeyExA(to_hkey(root), path, 0, no_class, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, &created, &disposition);
+    *key = from_hkey(created);
+    return result;
+}
+
+RegCreateKeyCall create_key_call = system_create_key;
+
+RegKey software_root(bool current_user)
+{
+    return current_user ? REG_CURRENT_USER : REG_LOCAL_MACHINE;
+}
+
+String software_path(const char* name)
+{
+    String path("Software\\");
+    path.append(name);
+    return path;
+}
+
+} // namespace
+
+const RegKey REG_LOCAL_MACHINE = from_hkey(HKEY_LOCAL_MACHINE);
+const RegKey REG_CURRENT_USER = from_hkey(HKEY_CURRENT_USER);
+
+RegKey reg_current_key = nullptr;
+// Created right after the library start-up (priority 101), before the other
+// global objects of the program.
+__attribute__((init_priority(102))) Stack<RegKey> reg_key_stack;
+
+void reg_set_create_key_call(RegCreateKeyCall call)
+{
+    create_key_call = call ? call : system_create_key;
+}
+
+// --- opening and closing -------------------------------------------------------
+
+bool reg_open(RegKey root, const char* path)
+{
+    ASSERT_ARGUMENT(path != NULL);
+    RegKey key = nullptr;
+    if (create_key_call(root, path, &key) != ERROR_SUCCESS)
+        return false;
+    ASSERT_ARGUMENT(key != NULL);
+    reg_key_stack.push(reg_current_key);
+    reg_current_key = key;
+    return true;
+}
+
+bool reg_open_software(const char* name, bool current_user)
+{
+    ASSERT_ARGUMENT(name != NULL);
+    return reg_open(software_root(current_user), software_path(name).c_str());
+}
+
+void reg_open_software_or_die(const char* name, bool current_user)
+{
+    if (!reg_open_software(name, current_user))
+        fatal_error("Unable to open registry key '%s'", name);
+}
+
+bool reg_open_subkey(const char* name)
+{
+    if (!reg_current_key)
+        return false;
+    return reg_open(reg_current_key, name);
+}
+
+void reg_close()
+{
+    ASSERT_ARGUMENT(!reg_key_stack.is_empty());
+    if (reg_current_key)
+        RegCloseKey(to_hkey(reg_current_key));
+    reg_current_key = reg_key_stack.pop();
+}
+
+bool reg_key_exists(RegKey root, const char* path)
+{
+    if (!path || !*path)
+        return false;
+    // A key that exists but refuses full access counts as missing.
+    OwnedKey key;
+    return RegOpenKeyExA(to_hkey(root), path, 0, KEY_ALL_ACCESS, key.receive()) == ERROR_SUCCESS &&
+           key.is_open();
+}
+
+bool reg_software_key_exists(const char* name, bool current_user)
+{
+    if (!name)
+        return false;
+    return reg_key_exists(software_root(current_user), software_path(name).c_str());
+}
+
+// --- values of the current key ---------------------------------------------------
+
+uint32_t reg_get_dword(const char* name, uint32_t default_value)
+{
+    ASSERT_ARGUMENT(name != NULL);
+    if (!reg_current_key)
+        return default_value;
+    DWORD type = 0;
+    DWORD number = 0;
+    DWORD size = sizeof number;
+    if (RegQueryValueExA(to_hkey(reg_current_key), name, nullptr, &type,
+                         reinterpret_cast<BYTE*>(&number), &size) != ERROR_SUCCESS ||
+        size != sizeof number || type != REG_DWORD)
+        return default_value;
+    return number;
+}
+
+String reg_get_string(const char* name, const char* default_value)
+{
+    ASSERT_ARGUMENT(name != NULL);
+    if (!reg_current_key)
+        return String(default_value);
+    HKEY key = to_hkey(reg_current_key);
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_SZ)
+        return String(default_value);
+    String text;
+    if (size == 0)
+        return text;
+    // A value longer than any text can be counts as unreadable.
+    if (size > static_cast<DWORD>(STRING_MAX_LENGTH))
+        return String(default_value);
+    text.set_length(static_cast<int>(size)); // storage for size + 33 bytes
+    DWORD got = size + 1;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.text()),
+                         &got) != ERROR_SUCCESS ||
+        type != REG_SZ)
+        return String(default_value);
+    // Data stored without a terminating 0 byte ends where the data ends.
+    text.text()[got] = 0;
+    text.sync_length();
+    return text;
+}
+
+bool reg_set_dword(const char* name, uint32_t value, uint32_t options)
+{
+    ASSERT_ARGUMENT(name != NULL);
+    if (!reg_current_key)
+        return false;
+    if ((options & REG_DELETE_IF_EMPTY) && value == 0) {
+        reg_delete_value(name); // a value that was not there is deleted as well
+        return true;
+    }
+    DWORD number = value;
+    return RegSetValueExA(to_hkey(reg_current_key), name, 0, REG_DWORD,
+                          reinterpret_cast<const BYTE*>(&number), sizeof number) == ERROR_SUCCESS;
+}
+
+bool reg_set_string(const char* name, const char* text, uint32_t options)
+{
+    ASSERT_ARGUMENT(name != NULL);
+    ASSERT_ARGUMENT(text != NULL || (options & REG_DELETE_IF_EMPTY));
+    if (!reg_current_key)
+        return false;
+    if ((options & REG_DELETE_IF_EMPTY) && (!text || !*text))
+        return reg_delete_value(name);
+    // The terminating 0 byte is part of the stored data.
+    DWORD size = static_cast<DWORD>(strlen(text) + 1);
+    return RegSetValueExA(to_hkey(reg_current_key), name, 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(text), size) == ERROR_SUCCESS;
+}
+
+bool reg_delete_value(const char* name)
+{
+    if (!reg_current_key || !name)
+        return false;
+    return RegDeleteValueA(to_hkey(reg_current_key), name) == ERROR_SUCCESS;
+}
+
+// --- keys ------------------------------------------------------------------------
+
+bool reg_key_is_empty()
+{
+    if (!reg_current_key)
+        return true;
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    if (RegQueryInfoKeyA(to_hkey(reg_current_key), nullptr, nullptr, nullptr, &subkeys, nullptr,
+                         nullptr, &values, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return true;
+    return subkeys == 0 && values == 0;
+}
+
+bool reg_subkey_is_empty(const char* name)
+{
+    if (!reg_open_subkey(name))
+        return true;
+    bool empty = reg_key_is_empty();
+    reg_close();
+    return empty;
+}
+
+bool reg_delete_subkey(const char* name, bool only_if_empty)
+{
+    // An empty name would make the system delete the current key itself.
+    if (!reg_current_key || !name || !*name)
+        return false;
+    if (only_if_empty && !reg_subkey_is_empty(name))
+        return false;
+    return RegDeleteKeyA(to_hkey(reg_current_key), name) == ERROR_SUCCESS;
+}
+
+bool reg_delete_key(RegKey root, const char* parent, const char* name, bool only_if_empty)
+{
+    if (!reg_open(root, parent))
+        return false;
+    bool deleted = reg_delete_subkey(name, only_if_empty);
+    reg_close();
+    return deleted;
+}
+
+bool reg_delete_key_path(RegKey root, const char* path, bool only_if_empty)
+{
+    String parent;
+    String name;
+    if (!split_path(path, parent, name))
+        return false;
+    return reg_delete_key(root, parent.c_str(), name.c_str(), only_if_empty);
+}
+
+bool reg_delete_software_key(const char* name, bool current_user, bool only_if_empty)
+{
+    ASSERT_ARGUMENT(name != NULL);
+    return reg_delete_key_path(software_root(current_user), software_path(name).c_str(),
+                               only_if_empty);
+}
+
+bool reg_delete_software_subkey(const char* parent, const char* name, bool current_user,
+                                bool only_if_empty)
+{
+    ASSERT_ARGUMENT(parent != NULL);
+    return reg_delete_key(software_root(current_user), software_path(parent).c_str(), name,
+                          only_if_empty);
+}
+
+// --- one value by path -----------------------------------------------------------
+
+String reg_get_string_at(RegKey root, const char* path)
+{
+    String key_path;
+    String name;
+    if (!split_path(path, key_path, name))
+        return String();
+    if (!reg_open(root, key_path.c_str()))
+        return String();
+    String text = reg_get_string(name.c_str(), "");
+    reg_close();
+    return text;
+}

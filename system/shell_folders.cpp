@@ -1,0 +1,50 @@
+#include "system/shell_folders.h"
+
+#include "system/registry.h"
+
+#include "core32/fatal.h"
+
+String user_shell_folder(const char* name)
+{
+    CHECK(name != nullptr);
+    String path = format_string("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\%s",
+                                name);
+    return reg_get_string_at(REG_CURRENT_USER, path.c_str());
+}
+
+String windows_setting(const char* name)
+{
+    CHECK(name != nullptr);
+    String path = format_string("Software\\Microsoft\\Windows\\CurrentVersion\\%s", name);
+    return reg_get_string_at(REG_LOCAL_MACHINE, path.c_str());
+}
+
+String desktop_folder()
+{
+    return user_shell_folder("Desktop");
+}
+
+String start_menu_folder()
+{
+    return user_shell_folder("Start Menu");
+}
+
+String startup_folder()
+{
+    return user_shell_folder("Startup");
+}
+
+String fonts_folder()
+{
+    return user_shell_folder("Fonts");
+}
+
+String program_files_folder()
+{
+    return windows_setting("ProgramFilesDir");
+}
+
+String common_files_folder()
+{
+    return windows_setting("CommonFilesDir");
+}
