@@ -5,8 +5,8 @@ WindowHandle console_window = nullptr;
 bool at_line_start = false;
 
 // Creation order of the global objects: the library start-up (priority 101),
-// the registry module's key stack (102), then these three; destruction runs in
+// the registry module's key stack (102), the installed-file list (103,
+// uninstaller/installed_files.cpp), then these two; destruction runs in
 // reverse, so the formatting area outlives them all.
-__attribute__((init_priority(103))) String installed_file_list;
 __attribute__((init_priority(104))) List<ShortcutRequest> shortcut_list;
 __attribute__((init_priority(105))) String product_name;

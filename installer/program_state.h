@@ -17,7 +17,7 @@ extern bool automatic_mode;
 extern WindowHandle console_window;
 extern bool at_line_start;
 
-// Global objects, created in this order after the library start-up.
-extern String installed_file_list;
+// Global objects, created in this order after the library start-up and the
+// installed-file list (uninstaller/installed_files.h).
 extern List<ShortcutRequest> shortcut_list;
 extern String product_name;

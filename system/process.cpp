@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-bool run_process(const char* command_line, int options)
+bool run_process(const char* command_line, int options, const char* directory)
 {
     if (command_line == nullptr || command_line[0] == 0)
         return false;
@@ -16,7 +16,8 @@ bool run_process(const char* command_line, int options)
     PROCESS_INFORMATION child;
     ZeroMemory(&child, sizeof child);
     if (!CreateProcessA(nullptr, line.text(), nullptr, nullptr,
-                        FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &child))
+                        FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+                        directory != nullptr && directory[0] != 0 ? directory : nullptr, &startup, &child))
         return false;
     // The process, not its first thread: a child whose first thread ends while
     // others still work has not finished.

@@ -1,0 +1,113 @@
+#include "installer/completion.h"
+
+#include "archive/archive_header.h"
+#include "console/pager.h"
+#include "console/prompts.h"
+#include "core32/fatal.h"
+#include "core32/output.h"
+#include "installer/local_date_time.h"
+#include "installer/program_state.h"
+#include "system/directories.h"
+#include "system/path_text.h"
+#include "system/system_directories.h"
+#include "system/whole_files.h"
+
+namespace {
+
+// How many numbered names view_text tries when the plain name is taken.
+constexpr int TEMP_NAME_TRIES = 99;
+
+// The first name in the temporary directory that no file holds: the plain name,
+// then "1-name", "2-name" and so on. Empty when the temporary directory is not
+// known or every name is taken.
+String free_temp_path(const char* name)
+{
+    String directory = temp_directory();
+    if (directory.is_empty())
+        return String();
+    String path = join_path(directory.c_str(), name);
+    for (int number = 1; file_exists(path.c_str()); number++) {
+        if (number > TEMP_NAME_TRIES)
+            return String();
+        String numbered;
+        numbered.format("%d-%s", number, name);
+        path = join_path(directory.c_str(), numbered.c_str());
+    }
+    return path;
+}
+
+} // namespace
+
+String log_record_head(const char* product, const char* date_time, bool reinstall,
+                       const char* directory, const char* product_version)
+{
+    String head;
+    head.format("\r\nInstallation log for: %s\r\n", product);
+    head.append_format("Install date: %s\r\n", date_time);
+    head.append_format("Install type: %s\r\n", reinstall ? "Reinstall" : "New");
+    head.append_format("Install location: %s\r\n", directory);
+    head.append_format("Product version: %s\r\n", product_version);
+    head.append_format("Installer version: %.1f\r\n", program_version);
+    head.append("\r\n");
+    return head;
+}
+
+void finish_installation(String problems, const char* directory, uint32_t product_flags,
+                         bool reinstall, bool report, const char* product_version)
+{
+    String log_path = join_path(directory, INSTALL_LOG_NAME);
+    bool had_problems = !problems.is_empty();
+    bool view_log = false;
+
+    if (report) {
+        if (had_problems) {
+            String message("Installation has been completed with partial success.   "
+                           "The installation log is stored at:\r\n");
+            message.append(log_path);
+            if (!automatic_mode)
+                message.append("\r\n\r\nDo you wish to view the log? ");
+            print_text(message.c_str());
+            if (!automatic_mode)
+                view_log = ask_yes_no();
+        } else {
+            problems.append("Success\r\n\r\n");
+            print_line("Installation has been completed successfully.");
+        }
+    }
+
+    if ((product_flags & FLAG_ALWAYS_LOG) || had_problems) {
+        String record = log_record_head(product_name.c_str(), local_date_time_text().c_str(),
+                                        reinstall, directory, product_version);
+        record.append(problems);
+        if (!append_to_file(log_path.c_str(), record.c_str())) {
+            print_message("Unable to append to the installation log file:\r\n%s\r\n", log_path.c_str());
+            view_log = false;
+        }
+    }
+
+    if (view_log)
+        view_document(log_path.c_str());
+}
+
+void view_document(const char* path)
+{
+    if (!file_exists(path))
+        return;
+    if (!page_file(path))
+        print_message("Unable to view document.  File:\r\n%s\r\n", path);
+}
+
+void view_text(const char* name, const String& text)
+{
+    String path = free_temp_path(name);
+    if (path.is_empty() || !write_file(path.c_str(), text.c_str())) {
+        if (path.is_empty())
+            path = join_path(temp_directory().c_str(), name);
+        else
+            delete_file(path.c_str()); // a part written before the failure; the name was free
+        print_message("Unable to create file '%s'\r\n", path.c_str());
+        return;
+    }
+    view_document(path.c_str());
+    delete_file(path.c_str());
+}

@@ -1,0 +1,94 @@
+// Saving the list of installed files as Uninstall.DAT.
+#include "scratch_folder.h"
+
+#include "uninstaller/installed_files.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string file_text(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return "(missing)";
+    std::string text;
+    char block[4096];
+    size_t count;
+    while ((count = std::fread(block, 1, sizeof block, file)) > 0)
+        text.append(block, count);
+    std::fclose(file);
+    return text;
+}
+
+void write_raw(const std::string& path, const std::string& text, DWORD attributes = FILE_ATTRIBUTE_NORMAL)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+    CloseHandle(file);
+    EXPECT_TRUE(SetFileAttributesA(path.c_str(), attributes));
+}
+
+class InstalledFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installed_file_list.clear();
+        folder_ = create_scratch_folder("qv_installed");
+        ASSERT_FALSE(folder_.empty());
+    }
+    void TearDown() override
+    {
+        installed_file_list.clear();
+        if (!folder_.empty())
+            raw_remove_tree(folder_);
+    }
+    std::string list_path() const { return folder_ + "\\Uninstall.DAT"; }
+
+    std::string folder_;
+};
+
+TEST_F(InstalledFiles, TheFileHoldsExactlyTheRecordedLines)
+{
+    // Left by an earlier installation: replaced, not added to.
+    write_raw(list_path(), "C:\\Old\\old.txt\r\nC:\\Old\\older.txt\r\nC:\\Old\\oldest.txt\r\n");
+    record_installed_path((folder_ + "\\a.exe").c_str());
+    record_installed_path((folder_ + "\\sub\\b.dll").c_str());
+    record_installed_path((folder_ + "\\c.txt").c_str());
+    record_installed_path("C:\\Menu\\Product\\Product.lnk");
+    EXPECT_TRUE(save_installed_file_list(folder_.c_str()));
+    EXPECT_EQ(file_text(list_path()), folder_ + "\\a.exe\r\n" + folder_ + "\\sub\\b.dll\r\n" + folder_ +
+                                          "\\c.txt\r\nC:\\Menu\\Product\\Product.lnk\r\n");
+    // Saving leaves the list as it was; a trailing backslash on the directory changes nothing.
+    EXPECT_TRUE(save_installed_file_list((folder_ + "\\").c_str()));
+    EXPECT_EQ(file_text(list_path()).size(), static_cast<size_t>(installed_file_list.length()));
+}
+
+TEST_F(InstalledFiles, AnEmptyListDeletesAnOldFileEvenAReadOnlyOne)
+{
+    write_raw(list_path(), "C:\\Old\\old.txt\r\n", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_TRUE(save_installed_file_list(folder_.c_str()));
+    EXPECT_EQ(GetFileAttributesA(list_path().c_str()), INVALID_FILE_ATTRIBUTES);
+    // Nothing to delete is no failure either.
+    EXPECT_TRUE(save_installed_file_list(folder_.c_str()));
+    EXPECT_EQ(GetFileAttributesA(list_path().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(InstalledFiles, AFileThatCannotBeCreatedIsAFailure)
+{
+    record_installed_path("C:\\App\\a.exe");
+    EXPECT_FALSE(save_installed_file_list((folder_ + "\\missing").c_str()));
+    // A directory of that name stands where the file should be.
+    ASSERT_TRUE(CreateDirectoryA(list_path().c_str(), nullptr));
+    EXPECT_FALSE(save_installed_file_list(folder_.c_str()));
+    EXPECT_STREQ(installed_file_list.c_str(), "C:\\App\\a.exe\r\n");
+}
+
+} // namespace

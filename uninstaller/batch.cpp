@@ -1,0 +1,24 @@
+#include "uninstaller/batch.h"
+
+#include "core32/output.h"
+#include "installer/program_state.h"
+#include "system/directories.h"
+#include "system/path_text.h"
+#include "system/process.h"
+#include "system/whole_files.h"
+#include "uninstaller/batch_text.h"
+
+bool run_batch(const char* directory, const char* argument, String script)
+{
+    if (script.is_empty())
+        return true;
+    String text = batch_file_text(static_cast<String&&>(script), automatic_mode);
+    String batch_path = join_path(directory, BATCH_FILE_NAME);
+    if (!write_file(batch_path.c_str(), text.c_str()))
+        return false;
+    String command = batch_command_line(batch_path.c_str(), directory, argument);
+    bool started = run_process(command.c_str(), RUN_WAIT, directory);
+    delete_file(batch_path.c_str());
+    print_line("");
+    return started;
+}

@@ -1,0 +1,69 @@
+#include "uninstaller/batch_text.h"
+
+#include "system/path_text.h"
+
+bool is_pause_line(const char* line)
+{
+    String word(line);
+    word.trim();
+    if (word.strip_first_char('@'))
+        word.trim_left();
+    return word.compare_no_case("PAUSE") == 0;
+}
+
+namespace {
+
+// The script without its PAUSE lines, each kept line followed by LF.
+String without_pause_lines(String script)
+{
+    String kept;
+    while (!script.is_empty()) {
+        String line = script.take_line();
+        if (is_pause_line(line.c_str()))
+            continue;
+        kept.append(line);
+        kept.append_char('\n');
+    }
+    return kept;
+}
+
+} // namespace
+
+String batch_file_text(String script, bool drop_pause_lines)
+{
+    String text("@echo off\n");
+    if (drop_pause_lines)
+        text.append(without_pause_lines(static_cast<String&&>(script)));
+    else
+        text.append(script);
+    text.remove_char('\r');
+    text.replace_all("\n", "\r\n");
+    return text;
+}
+
+namespace {
+
+void append_quoted(String& line, const char* text)
+{
+    line.append_char('"');
+    line.append(text ? text : empty_text);
+    line.append("\" ");
+}
+
+} // namespace
+
+// Built piece by piece rather than formatted: a directory or argument may be
+// longer than a formatted text is allowed to be.
+String batch_command_line(const char* batch_path, const char* directory, const char* argument)
+{
+    String line;
+    append_quoted(line, batch_path);
+    append_quoted(line, directory);
+    append_quoted(line, argument);
+    char letter = drive_letter(directory);
+    if (letter != 0) {
+        line.append_char(letter);
+        line.append_char(':');
+    }
+    return line;
+}

@@ -1,0 +1,26 @@
+// The texts of a product batch run: the batch file's bytes and the command
+// line that starts it. Pure string work, nothing here touches the system.
+#pragma once
+
+#include "core32/string.h"
+
+// The name of the temporary batch file, written into the batch's directory.
+constexpr const char BATCH_FILE_NAME[] = "ZMITBF.BAT";
+
+// The whole batch file: an echo-off line, then the script with every CR
+// removed and every LF made CR LF (a lone CR therefore ends no line, and a
+// last line without a line end keeps none). With drop_pause_lines the script
+// is first rebuilt line by line (CR LF, LF CR, CR and LF each end a line):
+// a line that reads PAUSE in any letter case, once blanks, tabs and line ends
+// around it and one leading @ with the blanks after it are set aside, is left
+// out; every other line, empty ones included, is kept as it is and ends in LF.
+String batch_file_text(String script, bool drop_pause_lines);
+
+// true for a line that only pauses: PAUSE in any case, surrounded by blanks,
+// tabs or line ends, with at most one @ in front.
+bool is_pause_line(const char* line);
+
+// "batch" "directory" "argument" X: with X the directory's drive letter in
+// upper case; without a drive letter the line ends after the third quoted
+// argument and its blank.
+String batch_command_line(const char* batch_path, const char* directory, const char* argument);

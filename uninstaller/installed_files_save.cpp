@@ -1,0 +1,15 @@
+#include "installer/program_state.h"
+#include "system/directories.h"
+#include "system/path_text.h"
+#include "system/whole_files.h"
+#include "uninstaller/installed_files.h"
+
+bool save_installed_file_list(const char* directory)
+{
+    String path = join_path(directory, INSTALLED_LIST_NAME);
+    if (installed_file_list.is_empty()) {
+        delete_file(path.c_str());
+        return true;
+    }
+    return write_file(path.c_str(), installed_file_list.c_str());
+}
