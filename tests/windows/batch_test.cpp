@@ -16,20 +16,6 @@
 
 namespace {
 
-// The file's bytes; "(missing)" when it cannot be opened.
-std::string file_text(const std::string& path)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return "(missing)";
-    std::string text;
-    char block[4096];
-    size_t count;
-    while ((count = std::fread(block, 1, sizeof block, file)) > 0)
-        text.append(block, count);
-    std::fclose(file);
-    return text;
-}
 
 bool exists(const std::string& path)
 {
@@ -77,8 +63,8 @@ TEST_F(Batch, TheArgumentsAreTheDirectoryTheSecondArgumentAndTheDrive)
     std::string directory = lower_drive(folder_);
     ASSERT_TRUE(run_batch(directory.c_str(), "C:\\Shared Files", ARGUMENTS_SCRIPT));
     std::string drive = std::string(1, static_cast<char>(std::toupper(folder_[0]))) + ":";
-    EXPECT_EQ(file_text(path("args.txt")), "[" + directory + "][C:\\Shared Files][" + drive + "]\r\n");
-    std::string cd = file_text(path("cd.txt"));
+    EXPECT_EQ(raw_file_text(path("args.txt")), "[" + directory + "][C:\\Shared Files][" + drive + "]\r\n");
+    std::string cd = raw_file_text(path("cd.txt"));
     EXPECT_TRUE(same_text_no_case(cd, "[" + folder_ + "]\r\n")) << cd;
     EXPECT_FALSE(exists(path("ZMITBF.BAT")));
 }
@@ -95,7 +81,7 @@ TEST_F(Batch, ADirectoryWithoutDriveLeavesTheThirdArgumentEmpty)
     bool ran = run_batch(directory.c_str(), "", ARGUMENTS_SCRIPT);
     SetCurrentDirectoryA(previous);
     EXPECT_TRUE(ran);
-    EXPECT_EQ(file_text(path("args.txt")), "[" + directory + "][][]\r\n");
+    EXPECT_EQ(raw_file_text(path("args.txt")), "[" + directory + "][][]\r\n");
     EXPECT_FALSE(exists(path("ZMITBF.BAT")));
 }
 
@@ -104,9 +90,9 @@ TEST_F(Batch, AutomaticModeLeavesOutThePauseLines)
     automatic_mode = true;
     const char script[] = "copy ZMITBF.BAT seen.txt >nul\npause\n @ Pause \r\npause >nul\necho PAUSE>echo.txt";
     ASSERT_TRUE(run_batch(folder_.c_str(), "", script));
-    EXPECT_EQ(file_text(path("seen.txt")),
+    EXPECT_EQ(raw_file_text(path("seen.txt")),
               "@echo off\r\ncopy ZMITBF.BAT seen.txt >nul\r\npause >nul\r\necho PAUSE>echo.txt\r\n");
-    EXPECT_EQ(file_text(path("echo.txt")), "PAUSE\r\n");
+    EXPECT_EQ(raw_file_text(path("echo.txt")), "PAUSE\r\n");
     EXPECT_FALSE(exists(path("ZMITBF.BAT")));
 }
 
@@ -150,9 +136,9 @@ TEST_F(Batch, OutsideAutomaticModeThePauseLinesStayAndOneEmptyLineIsPrinted)
     ASSERT_NE(end, std::string::npos) << run.output;
     begin += start.size();
     EXPECT_EQ(run.output.substr(begin, end - begin), as_console_text("\n"));
-    EXPECT_EQ(file_text(path("seen.txt")),
+    EXPECT_EQ(raw_file_text(path("seen.txt")),
               "@echo off\r\ncopy ZMITBF.BAT seen.txt >nul\r\npause >nul\r\npause\r\n@PAUSE\r\necho done>done.txt");
-    EXPECT_EQ(file_text(path("done.txt")), "done\r\n");
+    EXPECT_EQ(raw_file_text(path("done.txt")), "done\r\n");
     EXPECT_FALSE(exists(path("ZMITBF.BAT")));
     EXPECT_FALSE(exists(path("missing")));
 }
@@ -164,7 +150,7 @@ TEST_F(Batch, TheScriptIsPassedByValue)
     String script("pause\r\necho x>x.txt\r\n");
     ASSERT_TRUE(run_batch(folder_.c_str(), "", script));
     EXPECT_STREQ(script.c_str(), "pause\r\necho x>x.txt\r\n");
-    EXPECT_EQ(file_text(path("x.txt")), "x\r\n");
+    EXPECT_EQ(raw_file_text(path("x.txt")), "x\r\n");
 }
 
 } // namespace

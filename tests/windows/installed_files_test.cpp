@@ -12,19 +12,6 @@
 
 namespace {
 
-std::string file_text(const std::string& path)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return "(missing)";
-    std::string text;
-    char block[4096];
-    size_t count;
-    while ((count = std::fread(block, 1, sizeof block, file)) > 0)
-        text.append(block, count);
-    std::fclose(file);
-    return text;
-}
 
 void write_raw(const std::string& path, const std::string& text, DWORD attributes = FILE_ATTRIBUTE_NORMAL)
 {
@@ -64,11 +51,11 @@ TEST_F(InstalledFiles, TheFileHoldsExactlyTheRecordedLines)
     record_installed_path((folder_ + "\\c.txt").c_str());
     record_installed_path("C:\\Menu\\Product\\Product.lnk");
     EXPECT_TRUE(save_installed_file_list(folder_.c_str()));
-    EXPECT_EQ(file_text(list_path()), folder_ + "\\a.exe\r\n" + folder_ + "\\sub\\b.dll\r\n" + folder_ +
+    EXPECT_EQ(raw_file_text(list_path()), folder_ + "\\a.exe\r\n" + folder_ + "\\sub\\b.dll\r\n" + folder_ +
                                           "\\c.txt\r\nC:\\Menu\\Product\\Product.lnk\r\n");
     // Saving leaves the list as it was; a trailing backslash on the directory changes nothing.
     EXPECT_TRUE(save_installed_file_list((folder_ + "\\").c_str()));
-    EXPECT_EQ(file_text(list_path()).size(), static_cast<size_t>(installed_file_list.length()));
+    EXPECT_EQ(raw_file_text(list_path()).size(), static_cast<size_t>(installed_file_list.length()));
 }
 
 TEST_F(InstalledFiles, AnEmptyListDeletesAnOldFileEvenAReadOnlyOne)

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 std::string create_scratch_folder(const std::string& prefix)
 {
     char temp[MAX_PATH];
@@ -40,4 +42,18 @@ void raw_remove_tree(const std::string& path)
         FindClose(search);
     }
     EXPECT_TRUE(RemoveDirectoryA(path.c_str())) << path;
+}
+
+std::string raw_file_text(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return "(missing)";
+    std::string text;
+    char block[4096];
+    size_t count;
+    while ((count = std::fread(block, 1, sizeof block, file)) > 0)
+        text.append(block, count);
+    std::fclose(file);
+    return text;
 }
