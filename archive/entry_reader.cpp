@@ -25,6 +25,14 @@ bool is_parent_component(const char* begin, const char* end)
     return dots >= 2;
 }
 
+// A shortcut is named by the label inside the desktop, start-menu or Startup folder.
+bool is_contained_shortcut_label(const FileEntry& entry)
+{
+    bool shortcut = (entry.type == ENTRY_NORMAL || entry.type == ENTRY_STARTUP) &&
+                    (entry.attributes & (ATTR_DESKTOP_SHORTCUT | ATTR_START_MENU_SHORTCUT));
+    return !shortcut || entry.label.is_empty() || is_contained_name(entry.label.c_str());
+}
+
 } // namespace
 
 bool is_contained_name(const char* name)
@@ -77,7 +85,7 @@ FileEntry read_file_entry(Buffer& data_area, uint32_t flags)
     if (entry.type != ENTRY_NORMAL && entry.type != ENTRY_SHARED && entry.type != ENTRY_FONT &&
         entry.type != ENTRY_STARTUP)
         report_corrupt_archive(CORRUPT_ENTRY_TYPE);
-    if (!is_contained_name(entry.name.c_str()))
+    if (!is_contained_name(entry.name.c_str()) || !is_contained_shortcut_label(entry))
         report_corrupt_archive(CORRUPT_ENTRY_UNSAFE_NAME);
     return entry;
 }

@@ -193,6 +193,19 @@ TEST(ReadFileEntry, ReadsEntriesInSequence)
     EXPECT_TRUE(data.at_end());
 }
 
+TEST(ReadFileEntry, LabelsThatNameNoShortcutAreNotPaths)
+{
+    std::vector<uint8_t> content = {1, 2, 3};
+    uint32_t good = content_checksum(content);
+    // A font's label is its display name and a shared file's is ignored: neither is joined to a folder.
+    for (uint32_t type : {ENTRY_FONT, ENTRY_SHARED}) {
+        Buffer data = entry_bytes("a.ttf", type, 3, content, good, "Font: Bold (TrueType)").buffer();
+        EXPECT_STREQ(read_file_entry(data, FLAG_CHECKSUMS).label.c_str(), "Font: Bold (TrueType)");
+    }
+    Buffer unlabelled = entry_bytes("a.exe", ENTRY_NORMAL, 3, content, good, "").buffer();
+    EXPECT_TRUE(read_file_entry(unlabelled, FLAG_CHECKSUMS).label.is_empty());
+}
+
 TEST(ReadFileEntry, WithoutTheChecksumFlagChangedContentIsAccepted)
 {
     std::vector<uint8_t> content = {1, 2, 3};
@@ -225,6 +238,9 @@ TEST(ReadFileEntry, EachMalformedEntryHasItsCode)
         {"absolute name", entry_bytes("\\Windows\\evil.dll", ENTRY_NORMAL, 3, content, good), 120},
         {"parent component", entry_bytes("bin\\..\\..\\evil.dll", ENTRY_NORMAL, 3, content, good), 120},
         {"drive", entry_bytes("C:evil.dll", ENTRY_FONT, 3, content, good), 120},
+        {"shortcut label that leaves its folder", entry_bytes("a.bin", ENTRY_NORMAL, 3, content, good, "..\\x"),
+         120},
+        {"absolute startup label", entry_bytes("a.bin", ENTRY_STARTUP, 3, content, good, "\\Evil"), 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
