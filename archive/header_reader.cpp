@@ -2,6 +2,7 @@
 
 #include "archive/corrupt_archive.h"
 #include "archive/decompress.h"
+#include "archive/file_entry.h"
 
 void read_stored_date(Buffer& block, FileDate& date)
 {
@@ -34,4 +35,8 @@ void read_header(Buffer& block, uint32_t key, ArchiveHeader& header)
                        &header.pre_uninstall_batch, &header.post_uninstall_batch};
     for (String* text : texts)
         block.read_string(*text);
+
+    // The start-menu folder is made below the user's Programs folder.
+    if (!header.product_start_menu.is_empty() && !is_contained_name(header.product_start_menu.c_str()))
+        report_corrupt_archive(CORRUPT_ENTRY_UNSAFE_NAME);
 }

@@ -11,7 +11,8 @@ constexpr int32_t ARCHIVE_PREAMBLE_SIZE = 12; // magic, header block size, key w
 
 // Decodes the stored header block (descrambles it with the key word, expands it
 // when it is compressed) and reads every field into header. With FLAG_CHECKSUMS a
-// checksum of the decoded header other than the key is corrupt (code 25). A header
+// checksum of the decoded header other than the key is corrupt (code 25), and so
+// is a start-menu folder that would leave the Programs folder (code 120). A header
 // that ends early reads as zeros and empty texts.
 void read_header(Buffer& block, uint32_t key, ArchiveHeader& header);
 

@@ -314,6 +314,10 @@ Manifest load_manifest(const std::string& path)
         header.publisher = reader.text("publisher");
         header.version = reader.text("version");
         header.product_start_menu = reader.text("start_menu");
+        if (!header.product_start_menu.empty() && !is_contained_name(header.product_start_menu.c_str()))
+            reader.fail(product->get("start_menu"), "start_menu",
+                        "unsafe start-menu folder \"" + header.product_start_menu +
+                            "\": it must stay inside the Programs folder (no drive, colon, leading separator or ..)");
         header.default_dir = reader.text("default_dir");
         header.product_registry_key = reader.text("registry_key");
         if (const toml::node* date = reader.take("date")) {

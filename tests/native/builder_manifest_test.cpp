@@ -102,6 +102,22 @@ TEST(BuilderManifest, UnsafeDestinationsAndLabelsAreRefused)
     }
 }
 
+TEST(BuilderManifest, AnUnsafeStartMenuFolderIsRefused)
+{
+    for (const char* folder : {"..\\\\Startup", "C:\\\\Evil", "\\\\Evil"}) {
+        SCOPED_TRACE(folder);
+        ScratchFolder scratch;
+        write_text(scratch / "a.txt", "a");
+        write_bytes(scratch / "stub.exe", fake_stub());
+        write_text(scratch / "manifest.toml", std::string("[product]\nname = \"P\"\nstart_menu = \"") + folder +
+                                                  "\"\n[[file]]\nsource = \"a.txt\"\n");
+        CommandResult build = run_build(scratch / "manifest.toml", scratch / "setup.exe", scratch / "stub.exe");
+        EXPECT_EQ(build.status, 1);
+        EXPECT_NE(build.err.find(":3: product.start_menu: unsafe"), std::string::npos) << build.err;
+        EXPECT_FALSE(file_exists(scratch / "setup.exe"));
+    }
+}
+
 TEST(BuilderManifest, TextsAndScriptsComeInlineOrFromFilesAndFlagsByName)
 {
     ScratchFolder scratch;

@@ -154,6 +154,28 @@ TEST(ReadHeader, WithChecksumsTheKeyMustBeTheHeadersChecksum)
 #endif
 }
 
+#ifdef HAVE_THROWING_FATAL
+TEST(ReadHeader, AStartMenuFolderThatLeavesProgramsIsCorrupt)
+{
+    for (const char* folder : {"..\\..\\Startup", "C:\\Evil", "\\Evil"}) {
+        Bytes decoded;
+        decoded.u32(0).date(2000, 1, 1, 0, 0, 0).u32(0).u32(0).u32(0).text("Maker").text("Product").text(folder);
+        std::string message = fatal_message_of([&] {
+            Buffer block = decoded.buffer();
+            ArchiveHeader header;
+            read_header(block, 0, header);
+        });
+        EXPECT_NE(message.find("Error code: 120"), std::string::npos) << folder;
+    }
+    Bytes nested;
+    nested.u32(0).date(2000, 1, 1, 0, 0, 0).u32(0).u32(0).u32(0).text("Maker").text("Product").text("Maker\\Product");
+    Buffer block = nested.buffer();
+    ArchiveHeader header;
+    read_header(block, 0, header);
+    EXPECT_STREQ(header.product_start_menu.c_str(), "Maker\\Product");
+}
+#endif
+
 Bytes entry_bytes(const std::string& name, uint32_t type, int32_t size, const std::vector<uint8_t>& content,
                   uint32_t checksum, const std::string& label = "Label")
 {
