@@ -48,22 +48,7 @@ protected:
 
     // The whole content, read directly through the system while other handles
     // may hold the file.
-    std::string read_file(const std::string& name)
-    {
-        HANDLE handle = CreateFileA(path(name).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-        EXPECT_NE(INVALID_HANDLE_VALUE, handle) << name;
-        if (handle == INVALID_HANDLE_VALUE)
-            return "<cannot open>";
-        std::string content;
-        char block[4096];
-        DWORD got = 0;
-        while (ReadFile(handle, block, sizeof block, &got, nullptr) && got > 0)
-            content.append(block, got);
-        CloseHandle(handle);
-        return content;
-    }
+    std::string read_file(const std::string& name) { return raw_file_text(path(name)); }
 
     bool exists(const std::string& name) const
     {

@@ -49,22 +49,6 @@ void raw_write(const std::string& path, const std::string& bytes, DWORD attribut
     }
 }
 
-std::string raw_read(const std::string& path)
-{
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(INVALID_HANDLE_VALUE, handle) << path;
-    if (handle == INVALID_HANDLE_VALUE)
-        return "<cannot open>";
-    std::string content;
-    char block[4096];
-    DWORD got = 0;
-    while (ReadFile(handle, block, sizeof block, &got, nullptr) && got > 0)
-        content.append(block, got);
-    CloseHandle(handle);
-    return content;
-}
-
 std::string raw_current_directory()
 {
     char buffer[1024];
@@ -202,7 +186,7 @@ TEST_F(PathsTest, CreateDirectoryTreeFails)
         EXPECT_FALSE(create_directory_tree(p.c_str()));
     }
     EXPECT_FALSE(create_directory_tree(nullptr));
-    EXPECT_EQ("in the way", raw_read(path("file.txt")));
+    EXPECT_EQ("in the way", raw_file_text(path("file.txt")));
     EXPECT_FALSE(drive_available(letter));
 }
 
@@ -284,7 +268,7 @@ TEST_F(PathsTest, RemoveDirectoryTreeDeletesEverything)
 
     EXPECT_TRUE(remove_directory_tree(top.c_str()));
     EXPECT_FALSE(raw_exists(top));
-    EXPECT_EQ("stays", raw_read(path("beside.txt")));
+    EXPECT_EQ("stays", raw_file_text(path("beside.txt")));
 
     // With a trailing backslash.
     ASSERT_TRUE(CreateDirectoryA(path("again").c_str(), nullptr));
@@ -407,7 +391,7 @@ TEST_F(PathsTest, RemoveDirectoryTreeNeverEmptiesADriveRoot)
     raw_write(path("sub\\canary.txt"), "alive");
     SubstitutedDrive drive(folder_);
     ASSERT_TRUE(drive.defined()) << "DefineDosDeviceA failed: " << GetLastError();
-    ASSERT_EQ("alive", raw_read(drive.device() + "\\canary.txt"));
+    ASSERT_EQ("alive", raw_file_text(drive.device() + "\\canary.txt"));
 
     const std::string d = drive.device();
     const std::string spellings[] = {
@@ -417,8 +401,8 @@ TEST_F(PathsTest, RemoveDirectoryTreeNeverEmptiesADriveRoot)
     for (const std::string& root : spellings) {
         SCOPED_TRACE(root);
         EXPECT_FALSE(remove_directory_tree(root.c_str()));
-        EXPECT_EQ("alive", raw_read(path("canary.txt")));
-        EXPECT_EQ("alive", raw_read(path("sub\\canary.txt")));
+        EXPECT_EQ("alive", raw_file_text(path("canary.txt")));
+        EXPECT_EQ("alive", raw_file_text(path("sub\\canary.txt")));
     }
 
     // Texts of three characters or fewer, relative to the current directory.
@@ -428,8 +412,8 @@ TEST_F(PathsTest, RemoveDirectoryTreeNeverEmptiesADriveRoot)
     for (const char* text : {"abc", ".", "", "\\"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(remove_directory_tree(text));
-        EXPECT_EQ("alive", raw_read(path("abc\\canary.txt")));
-        EXPECT_EQ("alive", raw_read(path("canary.txt")));
+        EXPECT_EQ("alive", raw_file_text(path("abc\\canary.txt")));
+        EXPECT_EQ("alive", raw_file_text(path("canary.txt")));
     }
 }
 
@@ -458,8 +442,8 @@ TEST_F(PathsTest, RemoveDirectoryTreeRefusesTheWindowsDirectory)
     for (const std::string& p : refused) {
         SCOPED_TRACE(p);
         EXPECT_FALSE(remove_directory_tree(p.c_str()));
-        EXPECT_EQ("alive", raw_read(inside + "\\canary.txt"));
-        EXPECT_EQ("alive", raw_read(alike + "\\canary.txt"));
+        EXPECT_EQ("alive", raw_file_text(inside + "\\canary.txt"));
+        EXPECT_EQ("alive", raw_file_text(alike + "\\canary.txt"));
     }
 }
 
@@ -553,21 +537,21 @@ TEST_F(PathsTest, WriteFileReplacesAndAppendAddsByteForByte)
     const std::string file = path("out.txt");
     raw_write(file, "a much longer earlier content that must disappear");
     EXPECT_TRUE(write_file(file.c_str(), TRICKY.c_str()));
-    EXPECT_EQ(TRICKY, raw_read(file));
+    EXPECT_EQ(TRICKY, raw_file_text(file));
 
     EXPECT_TRUE(append_to_file(file.c_str(), "more\n"));
     EXPECT_TRUE(append_to_file(file.c_str(), ""));
     EXPECT_TRUE(append_to_file(file.c_str(), nullptr));
-    EXPECT_EQ(TRICKY + "more\n", raw_read(file));
+    EXPECT_EQ(TRICKY + "more\n", raw_file_text(file));
 
     EXPECT_TRUE(write_file(file.c_str(), nullptr));
-    EXPECT_EQ("", raw_read(file));
+    EXPECT_EQ("", raw_file_text(file));
 
     // Appending creates a missing file.
     const std::string log = path("Install.LOG");
     EXPECT_TRUE(append_to_file(log.c_str(), "first\r\n"));
     EXPECT_TRUE(append_to_file(log.c_str(), "second\r\n"));
-    EXPECT_EQ("first\r\nsecond\r\n", raw_read(log));
+    EXPECT_EQ("first\r\nsecond\r\n", raw_file_text(log));
 
     // Nothing can be created in a directory that does not exist, nor over a
     // file that another handle holds exclusively.
@@ -581,7 +565,7 @@ TEST_F(PathsTest, WriteFileReplacesAndAppendAddsByteForByte)
     EXPECT_FALSE(write_file(path("held.txt").c_str(), "lost"));
     EXPECT_FALSE(append_to_file(path("held.txt").c_str(), "lost"));
     CloseHandle(held);
-    EXPECT_EQ("keep", raw_read(path("held.txt")));
+    EXPECT_EQ("keep", raw_file_text(path("held.txt")));
     EXPECT_FALSE(write_file(nullptr, "x"));
     EXPECT_FALSE(append_to_file(nullptr, "x"));
 }
@@ -672,7 +656,7 @@ TEST_F(PathsTest, RunProcessWaitsOnlyWhenAsked)
         ChildMode child("late:" + waited);
         EXPECT_TRUE(run_process(this_test_command().c_str(), RUN_WAIT));
     }
-    EXPECT_EQ("late", raw_read(waited));
+    EXPECT_EQ("late", raw_file_text(waited));
 
     // Also when the child's first thread ends before the process does.
     const std::string threaded = path("threaded.txt");
@@ -680,7 +664,7 @@ TEST_F(PathsTest, RunProcessWaitsOnlyWhenAsked)
         ChildMode child("thread:" + threaded);
         EXPECT_TRUE(run_process(this_test_command().c_str(), RUN_WAIT));
     }
-    EXPECT_EQ("late", raw_read(threaded));
+    EXPECT_EQ("late", raw_file_text(threaded));
 
     // Without it, run_process returns while the child still waits.
     const std::string started = path("started.txt");
@@ -696,7 +680,7 @@ TEST_F(PathsTest, RunProcessWaitsOnlyWhenAsked)
     const std::string echoed = path("echo out.txt");
     const std::string command = "cmd /c echo hello>\"" + echoed + "\"";
     EXPECT_TRUE(run_process(command.c_str(), RUN_WAIT));
-    EXPECT_EQ("hello\r\n", raw_read(echoed));
+    EXPECT_EQ("hello\r\n", raw_file_text(echoed));
 }
 
 TEST_F(PathsTest, RunProcessFailsForAProgramThatCannotStart)

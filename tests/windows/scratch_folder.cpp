@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
 std::string create_scratch_folder(const std::string& prefix)
 {
     char temp[MAX_PATH];
@@ -46,14 +44,16 @@ void raw_remove_tree(const std::string& path)
 
 std::string raw_file_text(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    // Shared for reading and writing, so that it reads a file other handles hold.
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
         return "(missing)";
-    std::string text;
+    std::string content;
     char block[4096];
-    size_t count;
-    while ((count = std::fread(block, 1, sizeof block, file)) > 0)
-        text.append(block, count);
-    std::fclose(file);
-    return text;
+    DWORD got = 0;
+    while (ReadFile(handle, block, sizeof block, &got, nullptr) && got > 0)
+        content.append(block, got);
+    CloseHandle(handle);
+    return content;
 }

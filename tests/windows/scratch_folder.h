@@ -11,5 +11,6 @@ std::string create_scratch_folder(const std::string& prefix);
 // Deletes a tree with everything in it, read-only files included.
 void raw_remove_tree(const std::string& path);
 
-// The file's bytes, read directly; "(missing)" when it cannot be opened.
+// The file's bytes, read directly (also while other handles hold it);
+// "(missing)" when it cannot be opened.
 std::string raw_file_text(const std::string& path);
