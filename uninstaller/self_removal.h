@@ -1,0 +1,9 @@
+// The uninstaller cannot delete its own running program file: a batch file
+// does that once the program has ended.
+#pragma once
+
+// Writes c:\delunins.bat and starts it, suspended at idle priority in a
+// minimised console of its own, then raises this program's priority and lets
+// the batch go. true when the batch was written and started; the caller ends
+// the process at once.
+bool start_self_removal();

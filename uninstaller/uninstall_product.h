@@ -1,0 +1,16 @@
+// Removing an installed product by what its installation recorded: the values
+// of its uninstall key and the installed-file list.
+#pragma once
+
+#include "core32/string.h"
+
+// Removes the product named by product_name. true when it was removed
+// completely and unregistered; false when it is not installed, its key cannot
+// be opened or any problem was met (the product then stays registered and a
+// later run finishes the job). A No to the confirmation ends the process.
+bool uninstall_product();
+
+// Deletes Software\path below HKEY_CURRENT_USER (current_user) or
+// HKEY_LOCAL_MACHINE, then each parent key while it has become empty, at most
+// 20 keys; Software itself is never deleted.
+void delete_registry_key_chain(const String& path, bool current_user);
