@@ -1,14 +1,26 @@
 #include "core32/fatal.h"
+#include "core32/output.h"
 #include "installer/banners.h"
 #include "installer/command_line.h"
 #include "installer/modes.h"
 #include "installer/program_state.h"
+#include "uninstaller/self_removal.h"
+#include "uninstaller/uninstall_product.h"
 
 void run_uninstall_mode()
 {
     if (product_name.is_empty())
         usage_error("Product name required");
     print_uninstaller_banner();
-    // The removal procedure and the self-removal follow here once they exist.
+    bool removed = uninstall_product();
+    if (!automatic_mode) {
+        print_line("Press any key to exit.");
+        flush_keyboard();
+        wait_for_key();
+    }
+    // The program file goes only with the product: after a run with problems
+    // it is needed again to finish the job.
+    if (removed)
+        start_self_removal();
     end_program();
 }

@@ -169,3 +169,11 @@ bool file_exists(const char* path)
     std::fclose(stream);
     return true;
 }
+
+bool file_present(const char* path)
+{
+    if (path == nullptr || path[0] == 0)
+        return false;
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}

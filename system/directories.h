@@ -33,3 +33,7 @@ bool delete_file(const char* path);
 
 // The file can be opened for reading.
 bool file_exists(const char* path);
+
+// A file (not a directory) of that name is there, also while another handle
+// holds it so that it cannot be opened.
+bool file_present(const char* path);

@@ -122,6 +122,20 @@ bool same_path(const char* a, const char* b)
     return left.compare_no_case(right.c_str()) == 0;
 }
 
+bool is_below_directory(const char* path, const char* directory)
+{
+    String folder(directory);
+    folder.trim_right_char('\\');
+    if (folder.is_empty())
+        return false;
+    folder.append_char('\\');
+    String candidate(path);
+    if (candidate.length() <= folder.length())
+        return false;
+    candidate.truncate(folder.length());
+    return candidate.compare_no_case(folder.c_str()) == 0;
+}
+
 char drive_letter(const char* path)
 {
     return has_drive(path) ? to_upper(path[0]) : 0;

@@ -51,6 +51,12 @@ bool is_complete_path(const char* path);
 // gone: c:\Work\ and C:\WORK are the same.
 bool same_path(const char* a, const char* b);
 
+// path names something below directory (not directory itself): it starts
+// with directory, compared without regard to ASCII letter case, followed by a
+// backslash and at least one more character. A trailing backslash of
+// directory makes no difference; an empty directory contains nothing.
+bool is_below_directory(const char* path, const char* directory);
+
 // The drive letter in upper case, 0 when path does not start with a letter and a colon.
 char drive_letter(const char* path);
 

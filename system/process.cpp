@@ -32,3 +32,28 @@ void sleep_milliseconds(unsigned milliseconds)
 {
     Sleep(milliseconds);
 }
+
+bool start_idle_process(const char* command_line, const char* directory)
+{
+    if (command_line == nullptr || command_line[0] == 0)
+        return false;
+    String line(command_line);
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_MINIMIZE;
+    PROCESS_INFORMATION child;
+    ZeroMemory(&child, sizeof child);
+    if (!CreateProcessA(nullptr, line.text(), nullptr, nullptr, FALSE,
+                        CREATE_SUSPENDED | CREATE_NEW_CONSOLE | IDLE_PRIORITY_CLASS, nullptr,
+                        directory != nullptr && directory[0] != 0 ? directory : nullptr, &startup, &child))
+        return false;
+    SetThreadPriority(child.hThread, THREAD_PRIORITY_IDLE);
+    SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+    ResumeThread(child.hThread);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return true;
+}

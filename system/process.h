@@ -13,3 +13,10 @@ bool run_process(const char* command_line, int options, const char* directory = 
 
 // Gives up the processor for about the given time.
 void sleep_milliseconds(unsigned milliseconds);
+
+// Starts the command line in a new minimised console of its own, suspended and
+// at idle priority, with directory as its working directory; then raises this
+// process to high priority and its thread to the highest, and only then lets
+// the child run. So the child works only while this program waits or once it
+// has ended. Returns at once; false when the child cannot be started.
+bool start_idle_process(const char* command_line, const char* directory);

@@ -67,3 +67,9 @@ String temp_directory()
     return system_text([](DWORD size, char* buffer) { return GetTempPathA(size, buffer); },
                        MAX_PATH);
 }
+
+String environment_variable(const char* name)
+{
+    return system_text([name](DWORD size, char* buffer) { return GetEnvironmentVariableA(name, buffer, size); },
+                       MAX_PATH);
+}

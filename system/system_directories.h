@@ -1,6 +1,6 @@
 // The directories the system names: the program's own file, the current, the
-// Windows and the temporary directory. Each is an empty text when the system
-// cannot give it.
+// Windows and the temporary directory; and the environment's variables. Each
+// is an empty text when the system cannot give it.
 #pragma once
 
 #include "core32/string.h"
@@ -15,3 +15,6 @@ String current_directory();
 String windows_directory();
 // The system's temporary directory; it ends in a backslash.
 String temp_directory();
+
+// The value of the environment variable name; empty when it is not set.
+String environment_variable(const char* name);

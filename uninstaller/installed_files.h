@@ -15,3 +15,13 @@ void record_installed_path(const char* path);
 // deletes that file instead (true whatever the deletion gives). false when
 // the file cannot be created or not every byte reaches it.
 bool save_installed_file_list(const char* directory);
+
+// The uninstall step: deletes each file listed in directory's Uninstall.DAT
+// (any line end is read; empty lines and missing files are passed over, read-
+// only files deleted), printing "Deleted" with each path. A file that cannot
+// be deleted adds "Unable to delete" with its path to problems and stays
+// listed: the file is rewritten with exactly those paths (CR LF), or deleted
+// when none is left. Once a listed file is gone, its folders below directory
+// are removed while they are empty. Install.LOG is deleted. The list is empty
+// before and after.
+void remove_installed_files(const char* directory, String& problems);

@@ -1,0 +1,309 @@
+#include "uninstaller/uninstall_product.h"
+
+#include "archive/archive_header.h"
+#include "console/prompts.h"
+#include "core32/fatal.h"
+#include "core32/output.h"
+#include "installer/program_state.h"
+#include "system/directories.h"
+#include "system/fonts.h"
+#include "system/path_text.h"
+#include "system/registry.h"
+#include "system/shell_folders.h"
+#include "uninstaller/batch.h"
+#include "uninstaller/installed_files.h"
+#include "uninstaller/uninstall_key.h"
+
+#include <cstdint>
+
+namespace {
+
+// At most this many start-menu folders and product keys go, each from the
+// product's own one up through its parents.
+constexpr int MAX_START_MENU_FOLDERS = 20;
+constexpr int MAX_KEY_CHAIN = 20;
+
+constexpr char START_MENU_PREFIX[] = "Programs\\";
+
+const char UNREGISTER_FAILED[] =
+    "The application could not be unregistered in the operating system.\r\n"
+    "\tIt will still be listed as an installed program.\r\n"
+    "However, this should not cause any problems with your system or\r\n"
+    "interfere with future installations.\r\n";
+
+// Prints the question as "\r\n%s (Y/N) " and waits for the answer.
+bool ask(const String& question)
+{
+    print_format("\r\n%s (Y/N) ", question.c_str());
+    return ask_yes_no();
+}
+
+// Step 4: a No ends the process at once.
+void confirm(uint32_t flags, const String& location)
+{
+    String question;
+    question.format("This will uninstall %s.\r\n\r\n", product_name.c_str());
+    if (flags & FLAG_REMOVE_DIRECTORY)
+        question.append_format("WARNING: you should first move any personal files located in:\r\n%s\r\n\r\n"
+                               "This directory will be completely removed.\r\n\r\n",
+                               location.c_str());
+    question.append("Do you wish to proceed?");
+    if (!ask(question))
+        end_program();
+    print_line("");
+}
+
+// Step 5: a batch that cannot be started is fatal; once run it is not run again.
+void run_pre_uninstallation_batch(const String& location, const String& shared_dir)
+{
+    String batch = reg_get_string("UninstallBatch1", "");
+    if (batch.is_empty())
+        return;
+    if (!run_batch(location.c_str(), shared_dir.c_str(), batch))
+        fatal_error("Unable to run the pre-uninstallation batch.  The uninstaller must abort.");
+    reg_delete_value("UninstallBatch1");
+}
+
+// true when the font is gone. Unloading it is enough (its file is then deleted
+// whatever that gives); but a font is loaded only until the user logs off, and
+// under Wine only in the process that added it, so when the system will not
+// unload it, the font also counts as gone once its file is deleted or missing.
+bool remove_font(const String& file_name)
+{
+    String folder = fonts_folder();
+    String path = join_path(folder.c_str(), file_name.c_str());
+    if (unload_font(file_name.c_str())) {
+        if (!folder.is_empty())
+            delete_file(path.c_str());
+        return true;
+    }
+    // Without the Fonts folder the file cannot be found: never one of the
+    // current directory.
+    return !folder.is_empty() && (delete_file(path.c_str()) || !file_present(path.c_str()));
+}
+
+// Step 6: ProductFonts is rewritten with the fonts that stay.
+void remove_fonts(uint32_t flags, String& problems)
+{
+    String fonts = reg_get_string("ProductFonts", "");
+    if (fonts.is_empty())
+        return;
+    String kept;
+    bool deleted = false;
+    for (;;) {
+        fonts.trim_left();
+        String name = fonts.take_quoted(0);
+        if (name.is_empty())
+            break;
+        fonts.trim_left();
+        String file_name = fonts.take_quoted(0);
+        if (file_name.is_empty())
+            break;
+        bool wanted = true;
+        if (!automatic_mode && (flags & FLAG_ASK_PER_FONT))
+            wanted = ask(format_string("Do you want to delete the font '%s'?", name.c_str()));
+        if (wanted && remove_font(file_name)) {
+            forget_font(name.c_str(), file_name.c_str());
+            deleted = true;
+            print_format("Deleted font %s\r\n", name.c_str());
+        } else if (wanted) {
+            problems.append_format("Failed to remove font %s\r\n", file_name.c_str());
+            kept.append_char('"');
+            kept.append(name);
+            kept.append("\" \"");
+            kept.append(file_name);
+            kept.append("\" ");
+        }
+        if (fonts.is_empty())
+            break;
+    }
+    reg_set_string("ProductFonts", kept.c_str(), 0);
+    if (deleted)
+        broadcast_font_change();
+}
+
+// Step 8: the product's folder and each parent that it leaves empty, only for
+// a folder below Programs.
+void remove_start_menu_folder()
+{
+    String menu = reg_get_string("ProductStartMenu", "");
+    String start_menu = start_menu_folder();
+    // Without the Start Menu folder the path would name a folder of the current directory.
+    if (!menu.starts_with(START_MENU_PREFIX) || start_menu.is_empty())
+        return;
+    String folder = join_path(start_menu.c_str(), menu.c_str());
+    for (int i = 0; i < MAX_START_MENU_FOLDERS; ++i) {
+        if (!remove_directory(folder.c_str()))
+            break;
+        print_format("Deleted %s\r\n", folder.c_str());
+        if (!remove_last_component(folder))
+            break;
+    }
+}
+
+// A shared file whose count is used up: deleted (outside automatic mode when
+// the user agrees) together with its count value.
+void offer_shared_file(const String& path)
+{
+    if (!file_present(path.c_str()))
+        return;
+    if (!automatic_mode) {
+        print_format("\r\nThe following shared file is no longer used:\r\n%s\r\nDo you want to delete this file? (Y/N) ",
+                     path.c_str());
+        if (!ask_yes_no())
+            return;
+    }
+    if (delete_file(path.c_str())) {
+        print_format("Deleted %s\r\n", path.c_str());
+        reg_delete_value(path.c_str());
+    } else {
+        print_format("Unable to delete \"%s\"\r\n", path.c_str());
+    }
+}
+
+// Step 9. Once every listed file's count has been taken down, SharedFiles is
+// deleted: a later run of a removal that ends with problems then has no count
+// left to take down a second time (nor has a later copy-over installation,
+// which releases the counts that SharedFiles lists). When the counts cannot
+// be opened, SharedFiles stays for a later run.
+void release_shared_files(const String& shared_dir, String& problems)
+{
+    String listed = reg_get_string("SharedFiles", "");
+    if (listed.is_empty())
+        return;
+    if (!reg_open_software(SHARED_COUNTS_KEY, false /*current_user*/)) {
+        problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
+        return;
+    }
+    while (!listed.is_empty()) {
+        String path = listed.take_quoted(0);
+        if (path.is_empty())
+            break;
+        make_absolute_name(path, shared_dir.c_str());
+        listed.strip_first_char(';');
+        int32_t count = static_cast<int32_t>(reg_get_dword(path.c_str(), 0));
+        if (count > 0) {
+            --count;
+            reg_set_dword(path.c_str(), static_cast<uint32_t>(count), REG_DELETE_IF_EMPTY);
+            if (count > 0)
+                continue;
+        }
+        offer_shared_file(path);
+    }
+    reg_close();
+    reg_delete_value("SharedFiles");
+}
+
+// Step 10.
+void remove_shared_directory(const String& shared_dir)
+{
+    print_line("");
+    if (remove_directory(shared_dir.c_str()))
+        print_format("Removed %s\r\n", shared_dir.c_str());
+}
+
+// Step 11.
+void remove_product_keys()
+{
+    String key = reg_get_string("ProductRegistry", "");
+    if (key.is_empty())
+        return;
+    delete_registry_key_chain(key, false /*current_user*/);
+    delete_registry_key_chain(key, true /*current_user*/);
+    reg_delete_value("ProductRegistry");
+}
+
+// Step 12: never the Program Files folder itself.
+void expunge_directory(const String& location, String& problems)
+{
+    if (same_path(location.c_str(), program_files_folder().c_str())) {
+        problems.append_format("The directory %s cannot be expunged.\r\n", location.c_str());
+        return;
+    }
+    remove_directory_tree(location.c_str());
+    print_format("Expunged %s\r\n\r\n", location.c_str());
+}
+
+// Step 13, only in a run without problems so far.
+void unregister_product(const String& location, String& problems)
+{
+    String batch = reg_get_string("UninstallBatch2", "");
+    if (!batch.is_empty() && !run_batch(drive_root(location.c_str()).c_str(), "", batch)) {
+        problems.append("Failed to run the post-uninstallation batch.\r\n");
+        return;
+    }
+    reg_delete_value("UninstallBatch2");
+    if (!reg_delete_software_subkey(UNINSTALL_KEY_PARENT, product_name.c_str(), false /*current_user*/,
+                                    false /*only_if_empty*/))
+        problems.append(UNREGISTER_FAILED);
+}
+
+// Step 15.
+bool report(const String& problems)
+{
+    if (problems.is_empty()) {
+        print_format("%s\r\n", (product_name + " has successfully been uninstalled.").c_str());
+        return true;
+    }
+    String text;
+    text.format("%s could not be completely uninstalled.\r\nThe following problems occurred:\r\n\r\n%s\r\n"
+                "You can attempt to complete the uninstallation at another time.",
+                product_name.c_str(), problems.c_str());
+    // The report is printed as "\r\n%s\r\n", in pieces: it may fill the formatting area by itself.
+    print_text("\r\n");
+    print_text(text.c_str());
+    print_text("\r\n");
+    return false;
+}
+
+} // namespace
+
+bool uninstall_product()
+{
+    String key = uninstall_key_path(product_name.c_str());
+    if (!reg_software_key_exists(key.c_str(), false /*current_user*/)) {
+        print_message("No product named '%s' is installed.", product_name.c_str());
+        return false;
+    }
+    if (!reg_open_software(key.c_str(), false /*current_user*/)) {
+        print_message("Unable to access the uninstall information for:\r\n%s\r\n\r\n"
+                      "The uninstallation cannot be performed.",
+                      product_name.c_str());
+        return false;
+    }
+
+    const uint32_t flags = reg_get_dword("ProductFlags", 0);
+    if (flags & FLAG_AUTOMATIC_UNINSTALL)
+        automatic_mode = true;
+    String problems;
+    const String location = reg_get_string("InstallLocation", "");
+    if (!automatic_mode)
+        confirm(flags, location);
+
+    const String shared_dir = reg_get_string("SharedPath", "");
+    run_pre_uninstallation_batch(location, shared_dir);
+    remove_fonts(flags, problems);
+    remove_installed_files(location.c_str(), problems);
+    remove_start_menu_folder();
+    release_shared_files(shared_dir, problems);
+    remove_shared_directory(shared_dir);
+    remove_product_keys();
+    if (flags & FLAG_REMOVE_DIRECTORY)
+        expunge_directory(location, problems);
+    if (problems.is_empty())
+        unregister_product(location, problems);
+    reg_close();
+    return report(problems);
+}
+
+void delete_registry_key_chain(const String& path, bool current_user)
+{
+    String key = path;
+    for (int pass = 0; pass < MAX_KEY_CHAIN && !key.is_empty(); ++pass) {
+        // The product's own key whatever it holds; a parent only once nothing else is left in it.
+        if (!reg_delete_software_key(key.c_str(), current_user, pass > 0 /*only_if_empty*/))
+            return;
+        if (!remove_last_component(key))
+            return;
+    }
+}
