@@ -67,3 +67,12 @@ String batch_command_line(const char* batch_path, const char* directory, const c
     }
     return line;
 }
+
+String self_removal_batch_text(const char* program)
+{
+    String text;
+    text.format(":Repeat\r\ndel \"%s\"\r\nif exist \"%s\" goto Repeat\r\n", program, program);
+    text.append_format("rd \"%s\"\r\n", parent_directory(program).c_str());
+    text.append_format("del \"%s\"", SELF_REMOVAL_BATCH);
+    return text;
+}

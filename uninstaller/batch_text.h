@@ -1,5 +1,6 @@
-// The texts of a product batch run: the batch file's bytes and the command
-// line that starts it. Pure string work, nothing here touches the system.
+// The texts of a product batch run (the batch file's bytes and the command
+// line that starts it) and of the self-removal batch. Pure string work,
+// nothing here touches the system.
 #pragma once
 
 #include "core32/string.h"
@@ -24,3 +25,12 @@ bool is_pause_line(const char* line);
 // upper case; without a drive letter the line ends after the third quoted
 // argument and its blank.
 String batch_command_line(const char* batch_path, const char* directory, const char* argument);
+
+// Where the self-removal batch is written: a fixed path on drive C.
+constexpr const char SELF_REMOVAL_BATCH[] = "c:\\delunins.bat";
+
+// The self-removal batch for the program file: a loop that deletes the
+// program until it is gone, the removal of its folder (parent_directory: a
+// folder at a drive root keeps its backslash), and the deletion of the batch
+// itself, whose line has no line end.
+String self_removal_batch_text(const char* program);

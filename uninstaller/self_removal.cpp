@@ -1,14 +1,12 @@
 #include "uninstaller/self_removal.h"
 
 #include "core32/string.h"
-#include "system/path_text.h"
 #include "system/process.h"
 #include "system/system_directories.h"
 #include "system/whole_files.h"
+#include "uninstaller/batch_text.h"
 
 namespace {
-
-constexpr char SELF_REMOVAL_BATCH[] = "c:\\delunins.bat";
 
 // The interpreter that COMSPEC names (quoted when it holds a blank), or
 // command.com when it names none: command.com exists on no 64-bit Windows.
@@ -29,12 +27,10 @@ bool start_self_removal()
     String program = module_file_name();
     if (program.is_empty())
         return false;
-    String text;
-    text.format(":Repeat\r\ndel \"%s\"\r\nif exist \"%s\" goto Repeat\r\n", program.c_str(), program.c_str());
-    text.append_format("rd \"%s\"\r\n", parent_directory(program.c_str()).c_str());
-    text.append_format("del \"%s\"", SELF_REMOVAL_BATCH);
-    if (!write_file(SELF_REMOVAL_BATCH, text.c_str()))
+    if (!write_file(SELF_REMOVAL_BATCH, self_removal_batch_text(program.c_str()).c_str()))
         return false;
     String command = command_interpreter() + " /c " + SELF_REMOVAL_BATCH;
+    // The root of the current drive: the batch removes the program's folder,
+    // which must not be its working directory.
     return start_idle_process(command.c_str(), "\\");
 }

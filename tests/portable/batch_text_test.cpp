@@ -73,6 +73,20 @@ TEST(BatchCommandLine, ThreeQuotedArgumentsAndTheDriveWhenThereIsOne)
     }
 }
 
+TEST(SelfRemovalBatch, DeletesTheProgramUntilGoneThenItsFolderThenItself)
+{
+    EXPECT_STREQ(self_removal_batch_text("C:\\Apps\\Tool\\Uninstall.EXE").c_str(),
+                 ":Repeat\r\n"
+                 "del \"C:\\Apps\\Tool\\Uninstall.EXE\"\r\n"
+                 "if exist \"C:\\Apps\\Tool\\Uninstall.EXE\" goto Repeat\r\n"
+                 "rd \"C:\\Apps\\Tool\"\r\n"
+                 "del \"c:\\delunins.bat\"");
+    // At a drive root the folder keeps its backslash.
+    EXPECT_STREQ(self_removal_batch_text("C:\\Uninstall.EXE").c_str(),
+                 ":Repeat\r\ndel \"C:\\Uninstall.EXE\"\r\nif exist \"C:\\Uninstall.EXE\" goto Repeat\r\n"
+                 "rd \"C:\\\"\r\ndel \"c:\\delunins.bat\"");
+}
+
 TEST(InstalledFileList, EachPathIsOneCrLfLineInOrderOfRecording)
 {
     installed_file_list.clear();

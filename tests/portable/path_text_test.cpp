@@ -231,6 +231,32 @@ TEST(SamePath, IgnoresLetterCaseAndTrailingBackslashes)
     }
 }
 
+TEST(BelowDirectory, OnlyPathsInsideTheDirectoryWithoutRegardToCase)
+{
+    struct Case {
+        const char* path;
+        const char* directory;
+        bool below;
+    };
+    const Case cases[] = {
+        {"c:\\App\\bin", "c:\\App", true},
+        {"C:\\APP\\bin\\sub", "c:\\app\\", true},
+        {"c:\\App\\bin", "c:\\App\\\\", true},
+        {"c:\\App", "c:\\App", false},  // the directory itself
+        {"c:\\App\\", "c:\\App", false}, // no name after the backslash
+        {"c:\\Apple", "c:\\App", false}, // a name that only starts alike
+        {"c:\\Other\\bin", "c:\\App", false},
+        {"c:\\App", "c:\\", true},
+        {"c:\\App", "", false},
+        {nullptr, "c:\\App", false},
+        {"c:\\App\\bin", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path ? c.path : "(null)") + " / " + (c.directory ? c.directory : "(null)"));
+        EXPECT_EQ(is_below_directory(c.path, c.directory), c.below);
+    }
+}
+
 TEST(Drive, LetterAndRootNeedALetterAndAColon)
 {
     struct Case {

@@ -121,12 +121,7 @@ std::string successful_reading(bool compressed)
 // Runs setup.exe until its fatal frame, checks the key wait, presses a key.
 std::string run_until_fatal_key(const std::string& setup)
 {
-    WineProcess process(setup, {});
-    EXPECT_TRUE(process.wait_for("Press any key to exit.")) << process.output();
-    EXPECT_TRUE(process.still_running_after(300ms)) << "no wait for a key";
-    process.send_keys("x");
-    EXPECT_EQ(process.wait_exit(), 1);
-    return process.output();
+    return scenario::run_until_key_wait(setup, {});
 }
 
 TEST(ArchiveReading, ReadsHeaderAndDataFromSetupAlone)

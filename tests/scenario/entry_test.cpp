@@ -1,5 +1,6 @@
 // The setup program's entry, run under Wine: the bare program, usage errors,
 // the banners and the switch limit. Every run ends with exit code 1.
+#include "setup_texts.h"
 #include "tests/common/console_text.h"
 #include "wine_process.h"
 
@@ -8,45 +9,18 @@
 #include <string>
 #include <vector>
 
-using scenario::WineProcess;
+using namespace scenario;
 using namespace std::chrono_literals;
 
 namespace {
 
 const std::string SETUP = QV_SETUP_EXE;
 
-const std::string INSTALLER_BANNER = "Quorvane v2.5\r\nSetup program made by the Quorvane project.\n";
-const std::string UNINSTALLER_BANNER =
-    "Zembrin Uninstaller 2.5\r\nSetup program made by the Quorvane project.\n";
-
-const std::string NO_ARCHIVE_MESSAGE =
-    "This program performs installations and uninstallations.\r\n"
-    "There is no installation archive present.\r\n"
-    "No Uninstallation parameters were specified.\r\n\r\n"
-    "You should not delete this program or execute it directly.";
-
-const std::string USAGE_TEXT =
-    "\n\nUsage:\nUninstall.EXE [/a] [/d:<dir>] [/n:<name>] [/u:<name>]\n\n"
-    "/a\t\tAutomatic mode\n"
-    "/d:\"dir\"\tOverride installation directory\n"
-    "/n:\"name\"\tOverride product name\n"
-    "/u:\"name\"\tUninstall product by name";
-
-std::string fatal_frame(const std::string& message)
-{
-    return "\r\n\r\nFATAL ERROR: " + message + "\r\n\r\nPress any key to exit.\r\n";
-}
-
 // Runs the program until it shows a fatal error, checks that it waits for a key,
 // presses one, and returns the whole output; the exit code must be 1.
 std::string run_until_fatal_key(const std::vector<std::string>& arguments)
 {
-    WineProcess setup(SETUP, arguments);
-    EXPECT_TRUE(setup.wait_for("Press any key to exit.")) << setup.output();
-    EXPECT_TRUE(setup.still_running_after(500ms)) << "the fatal error did not wait for a key";
-    setup.reply("x");
-    EXPECT_EQ(setup.wait_exit(), 1);
-    return setup.output();
+    return scenario::run_until_key_wait(SETUP, arguments);
 }
 
 TEST(Entry, BareProgramSaysItHoldsNoArchiveAndWaitsForAKey)
@@ -94,15 +68,22 @@ TEST(Entry, UsageErrorsShowTheMessageAndTheUsageText)
     }
 }
 
+// No such product is installed: outside automatic mode the uninstaller then
+// waits for a key.
 TEST(Entry, UninstallModePrintsItsBanner)
 {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"/u:Some Product"}, {"/U:Some Product"}, {"/n:Some Product", "/u"},
           {"/a", "-u:X"}}) {
         SCOPED_TRACE(arguments.back());
-        int exit_code = 0;
-        std::string output = scenario::run_to_end(SETUP, arguments, &exit_code);
-        EXPECT_EQ(exit_code, 1);
+        std::string output;
+        if (arguments.front() == "/a") {
+            int exit_code = 0;
+            output = scenario::run_to_end(SETUP, arguments, &exit_code);
+            EXPECT_EQ(exit_code, 1);
+        } else {
+            output = scenario::run_until_key_wait(SETUP, arguments);
+        }
         EXPECT_EQ(output.substr(0, as_console_text(UNINSTALLER_BANNER).size()),
                   as_console_text(UNINSTALLER_BANNER));
     }

@@ -17,11 +17,6 @@
 namespace {
 
 
-bool exists(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 std::string lower_drive(std::string path)
 {
     if (!path.empty())
@@ -66,7 +61,7 @@ TEST_F(Batch, TheArgumentsAreTheDirectoryTheSecondArgumentAndTheDrive)
     EXPECT_EQ(raw_file_text(path("args.txt")), "[" + directory + "][C:\\Shared Files][" + drive + "]\r\n");
     std::string cd = raw_file_text(path("cd.txt"));
     EXPECT_TRUE(same_text_no_case(cd, "[" + folder_ + "]\r\n")) << cd;
-    EXPECT_FALSE(exists(path("ZMITBF.BAT")));
+    EXPECT_FALSE(raw_exists(path("ZMITBF.BAT")));
 }
 
 TEST_F(Batch, ADirectoryWithoutDriveLeavesTheThirdArgumentEmpty)
@@ -82,7 +77,7 @@ TEST_F(Batch, ADirectoryWithoutDriveLeavesTheThirdArgumentEmpty)
     SetCurrentDirectoryA(previous);
     EXPECT_TRUE(ran);
     EXPECT_EQ(raw_file_text(path("args.txt")), "[" + directory + "][][]\r\n");
-    EXPECT_FALSE(exists(path("ZMITBF.BAT")));
+    EXPECT_FALSE(raw_exists(path("ZMITBF.BAT")));
 }
 
 TEST_F(Batch, AutomaticModeLeavesOutThePauseLines)
@@ -93,7 +88,7 @@ TEST_F(Batch, AutomaticModeLeavesOutThePauseLines)
     EXPECT_EQ(raw_file_text(path("seen.txt")),
               "@echo off\r\ncopy ZMITBF.BAT seen.txt >nul\r\npause >nul\r\necho PAUSE>echo.txt\r\n");
     EXPECT_EQ(raw_file_text(path("echo.txt")), "PAUSE\r\n");
-    EXPECT_FALSE(exists(path("ZMITBF.BAT")));
+    EXPECT_FALSE(raw_exists(path("ZMITBF.BAT")));
 }
 
 TEST_F(Batch, OnlyPauseLinesInAutomaticModeStillRunAnEmptyBatch)
@@ -103,7 +98,7 @@ TEST_F(Batch, OnlyPauseLinesInAutomaticModeStillRunAnEmptyBatch)
     ASSERT_TRUE(CloseHandle(CreateFileA(path("ZMITBF.BAT").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr)));
     EXPECT_TRUE(run_batch(folder_.c_str(), "", "pause\r\nPAUSE"));
-    EXPECT_FALSE(exists(path("ZMITBF.BAT")));
+    EXPECT_FALSE(raw_exists(path("ZMITBF.BAT")));
 }
 
 // Outside automatic mode every line stays, PAUSE too. The child runs with its input
@@ -116,7 +111,7 @@ TEST_F(Batch, OutsideAutomaticModeThePauseLinesStayAndOneEmptyLineIsPrinted)
         // Nothing to run: nothing written, nothing printed.
         if (!run_batch(folder.c_str(), "x", ""))
             std::printf("empty script failed\n");
-        if (exists(folder + "\\ZMITBF.BAT"))
+        if (raw_exists(folder + "\\ZMITBF.BAT"))
             std::printf("empty script wrote a file\n");
         // A batch that cannot be written: false, nothing printed.
         if (run_batch((folder + "\\missing").c_str(), "x", "echo x>never.txt"))
@@ -128,19 +123,12 @@ TEST_F(Batch, OutsideAutomaticModeThePauseLinesStayAndOneEmptyLineIsPrinted)
     }
 
     CapturedRun run = run_this_test_as_child(folder_);
-    // What the child printed between the test framework's start and end lines.
-    const std::string start = "[ RUN      ] Batch.OutsideAutomaticModeThePauseLinesStayAndOneEmptyLineIsPrinted\r\n";
-    size_t begin = run.output.find(start);
-    size_t end = run.output.find("[       OK ]");
-    ASSERT_NE(begin, std::string::npos) << run.output;
-    ASSERT_NE(end, std::string::npos) << run.output;
-    begin += start.size();
-    EXPECT_EQ(run.output.substr(begin, end - begin), as_console_text("\n"));
+    EXPECT_EQ(child_test_output(run), as_console_text("\n"));
     EXPECT_EQ(raw_file_text(path("seen.txt")),
               "@echo off\r\ncopy ZMITBF.BAT seen.txt >nul\r\npause >nul\r\npause\r\n@PAUSE\r\necho done>done.txt");
     EXPECT_EQ(raw_file_text(path("done.txt")), "done\r\n");
-    EXPECT_FALSE(exists(path("ZMITBF.BAT")));
-    EXPECT_FALSE(exists(path("missing")));
+    EXPECT_FALSE(raw_exists(path("ZMITBF.BAT")));
+    EXPECT_FALSE(raw_exists(path("missing")));
 }
 
 // The caller's script is not changed by the run.

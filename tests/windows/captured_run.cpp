@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 CapturedRun run_captured(std::string command_line, const std::string& program,
                          const std::string& directory)
 {
@@ -88,4 +90,16 @@ CapturedRun run_this_test_as_child(const std::string& mode)
 {
     ChildMode child(mode);
     return run_captured(this_test_command());
+}
+
+std::string child_test_output(const CapturedRun& run)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string start = std::string("[ RUN      ] ") + test->test_suite_name() + "." + test->name() + "\r\n";
+    size_t begin = run.output.find(start);
+    if (begin == std::string::npos)
+        return "(not started)";
+    begin += start.size();
+    size_t end = std::min(run.output.find("[       OK ]", begin), run.output.find("[  FAILED  ]", begin));
+    return run.output.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }

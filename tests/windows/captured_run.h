@@ -41,3 +41,9 @@ public:
 
 // Runs the current test again as a child in the given mode.
 CapturedRun run_this_test_as_child(const std::string& mode);
+
+// What a child run of the current test printed in the test's body: the output
+// after the framework's line that starts the test, up to the line that ends it
+// or to the end when the child ended the process itself. "(not started)" when
+// the test never started.
+std::string child_test_output(const CapturedRun& run);

@@ -13,16 +13,6 @@
 namespace {
 
 
-void write_raw(const std::string& path, const std::string& text, DWORD attributes = FILE_ATTRIBUTE_NORMAL)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-    DWORD written = 0;
-    EXPECT_TRUE(WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
-    CloseHandle(file);
-    EXPECT_TRUE(SetFileAttributesA(path.c_str(), attributes));
-}
-
 class InstalledFiles : public ::testing::Test {
 protected:
     void SetUp() override
@@ -45,7 +35,7 @@ protected:
 TEST_F(InstalledFiles, TheFileHoldsExactlyTheRecordedLines)
 {
     // Left by an earlier installation: replaced, not added to.
-    write_raw(list_path(), "C:\\Old\\old.txt\r\nC:\\Old\\older.txt\r\nC:\\Old\\oldest.txt\r\n");
+    raw_write(list_path(), "C:\\Old\\old.txt\r\nC:\\Old\\older.txt\r\nC:\\Old\\oldest.txt\r\n");
     record_installed_path((folder_ + "\\a.exe").c_str());
     record_installed_path((folder_ + "\\sub\\b.dll").c_str());
     record_installed_path((folder_ + "\\c.txt").c_str());
@@ -60,7 +50,7 @@ TEST_F(InstalledFiles, TheFileHoldsExactlyTheRecordedLines)
 
 TEST_F(InstalledFiles, AnEmptyListDeletesAnOldFileEvenAReadOnlyOne)
 {
-    write_raw(list_path(), "C:\\Old\\old.txt\r\n", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    raw_write(list_path(), "C:\\Old\\old.txt\r\n", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
     EXPECT_TRUE(save_installed_file_list(folder_.c_str()));
     EXPECT_EQ(GetFileAttributesA(list_path().c_str()), INVALID_FILE_ATTRIBUTES);
     // Nothing to delete is no failure either.

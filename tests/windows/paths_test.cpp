@@ -24,29 +24,10 @@ namespace {
 
 // --- raw system helpers, independent of the code under test -----------------
 
-bool raw_exists(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 bool raw_is_directory(const std::string& path)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-void raw_write(const std::string& path, const std::string& bytes, DWORD attributes = 0)
-{
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, handle) << path;
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    ASSERT_EQ(bytes.size(), written);
-    CloseHandle(handle);
-    if (attributes) {
-        ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes)) << path;
-    }
 }
 
 std::string raw_current_directory()

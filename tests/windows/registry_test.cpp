@@ -4,6 +4,7 @@
 #include "system/registry.h"
 
 #include "captured_run.h"
+#include "raw_registry.h"
 #include "tests/common/console_text.h"
 
 #include <gtest/gtest.h>
@@ -17,30 +18,6 @@
 namespace {
 
 const std::string TESTS_KEY = "Software\\QuorvaneTests";
-
-// Deletes a key with everything below it, directly through the system.
-void raw_delete_tree(HKEY root, const std::string& path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-        return;
-    char name[256];
-    for (;;) {
-        DWORD length = sizeof name;
-        if (RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-            break;
-        raw_delete_tree(key, name);
-    }
-    RegCloseKey(key);
-    RegDeleteKeyA(root, path.c_str());
-}
-
-struct RawValue {
-    bool exists = false;
-    DWORD type = 0;
-    std::string bytes;
-};
 
 class RegistryTest : public ::testing::Test {
 protected:
@@ -81,56 +58,18 @@ protected:
         return path(sub).substr(std::strlen("Software\\"));
     }
 
-    void raw_create(const std::string& sub)
-    {
-        HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, path(sub).c_str(), 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr))
-            << sub;
-        RegCloseKey(key);
-    }
+    void raw_create(const std::string& sub) { raw_create_key(HKEY_CURRENT_USER, path(sub)); }
 
-    bool raw_exists(const std::string& sub) const
-    {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, path(sub).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return false;
-        RegCloseKey(key);
-        return true;
-    }
+    bool raw_exists(const std::string& sub) const { return raw_key_exists(HKEY_CURRENT_USER, path(sub)); }
 
-    void raw_set(const std::string& sub, const std::string& name, DWORD type,
-                 const std::string& bytes)
+    void raw_set(const std::string& sub, const std::string& name, DWORD type, const std::string& bytes)
     {
-        HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, path(sub).c_str(), 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
-        EXPECT_EQ(ERROR_SUCCESS,
-                  RegSetValueExA(key, name.c_str(), 0, type,
-                                 reinterpret_cast<const BYTE*>(bytes.data()),
-                                 static_cast<DWORD>(bytes.size())))
-            << name;
-        RegCloseKey(key);
+        raw_set_value(HKEY_CURRENT_USER, path(sub), name, type, bytes);
     }
 
     RawValue raw_get(const std::string& sub, const std::string& name) const
     {
-        RawValue value;
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, path(sub).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return value;
-        DWORD size = 0;
-        if (RegQueryValueExA(key, name.c_str(), nullptr, &value.type, nullptr, &size) ==
-            ERROR_SUCCESS) {
-            value.bytes.resize(size);
-            if (RegQueryValueExA(key, name.c_str(), nullptr, &value.type,
-                                 reinterpret_cast<BYTE*>(&value.bytes[0]), &size) == ERROR_SUCCESS) {
-                value.exists = true;
-                value.bytes.resize(size);
-            }
-        }
-        RegCloseKey(key);
-        return value;
+        return raw_value(HKEY_CURRENT_USER, path(sub), name);
     }
 
     // Opens the test's key (or a key below it) through the module.

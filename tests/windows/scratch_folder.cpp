@@ -57,3 +57,21 @@ std::string raw_file_text(const std::string& path)
     CloseHandle(handle);
     return content;
 }
+
+bool raw_exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void raw_write(const std::string& path, const std::string& bytes, unsigned long attributes)
+{
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, handle) << path;
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    ASSERT_EQ(bytes.size(), written);
+    CloseHandle(handle);
+    if (attributes) {
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes)) << path;
+    }
+}

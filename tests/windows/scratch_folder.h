@@ -14,3 +14,10 @@ void raw_remove_tree(const std::string& path);
 // The file's bytes, read directly (also while other handles hold it);
 // "(missing)" when it cannot be opened.
 std::string raw_file_text(const std::string& path);
+
+// Something (a file or a directory) of that name is there.
+bool raw_exists(const std::string& path);
+
+// Creates or replaces the file with the bytes, then gives it the attributes
+// (none: left as created); its folder must exist.
+void raw_write(const std::string& path, const std::string& bytes, unsigned long attributes = 0);

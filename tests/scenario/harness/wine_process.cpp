@@ -1,5 +1,7 @@
 #include "wine_process.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -214,6 +216,16 @@ void WineProcess::drain()
         if (output_.size() == before)
             break;
     }
+}
+
+std::string run_until_key_wait(const std::string& program, const std::vector<std::string>& arguments)
+{
+    WineProcess process(program, arguments);
+    EXPECT_TRUE(process.wait_for("Press any key to exit.")) << process.output();
+    EXPECT_TRUE(process.still_running_after(300ms)) << "no wait for a key";
+    process.send_keys("x");
+    EXPECT_EQ(process.wait_exit(), 1);
+    return process.output();
 }
 
 std::string run_to_end(const std::string& program, const std::vector<std::string>& arguments,

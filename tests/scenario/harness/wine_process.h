@@ -72,6 +72,11 @@ private:
 std::string run_to_end(const std::string& program, const std::vector<std::string>& arguments,
                        int* exit_code);
 
+// Runs the program until it prints "Press any key to exit.", checks that it
+// then waits for a key, presses one and returns the whole output; the exit
+// code must be 1 (failures are test failures).
+std::string run_until_key_wait(const std::string& program, const std::vector<std::string>& arguments);
+
 // The path of the wine-run script of this build.
 std::string wine_run_path();
 
