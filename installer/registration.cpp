@@ -22,12 +22,7 @@ namespace {
 // where it was.
 void release_shared_counts(String listed, const String& shared_dir)
 {
-    while (!listed.is_empty()) {
-        String name = listed.take_quoted(0);
-        if (name.is_empty())
-            break;
-        make_absolute_name(name, shared_dir.c_str());
-        listed.strip_first_char(';');
+    for (String name; take_shared_file(listed, shared_dir.c_str(), name);) {
         uint32_t count = reg_get_dword(name.c_str(), 0);
         if (count <= 1)
             reg_delete_value(name.c_str());

@@ -13,3 +13,17 @@ inline String uninstall_key_path(const char* product)
 {
     return join_path(UNINSTALL_KEY_PARENT, product);
 }
+
+// Takes the next name off the front of a SharedFiles text (quoted names joined
+// by ";") into path, completed with the shared directory when it is a bare
+// name. false when no name is left (also when the text does not start with a
+// double quote).
+inline bool take_shared_file(String& listed, const char* shared_dir, String& path)
+{
+    path = listed.take_quoted(0);
+    if (path.is_empty())
+        return false;
+    make_absolute_name(path, shared_dir);
+    listed.strip_first_char(';');
+    return true;
+}

@@ -175,12 +175,7 @@ void release_shared_files(const String& shared_dir, String& problems)
         problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
         return;
     }
-    while (!listed.is_empty()) {
-        String path = listed.take_quoted(0);
-        if (path.is_empty())
-            break;
-        make_absolute_name(path, shared_dir.c_str());
-        listed.strip_first_char(';');
+    for (String path; take_shared_file(listed, shared_dir.c_str(), path);) {
         int32_t count = static_cast<int32_t>(reg_get_dword(path.c_str(), 0));
         if (count > 0) {
             --count;

@@ -7,7 +7,16 @@
 // Removes the product named by product_name. true when it was removed
 // completely and unregistered; false when it is not installed, its key cannot
 // be opened or any problem was met (the product then stays registered and a
-// later run finishes the job). A No to the confirmation ends the process.
+// later run finishes the job). A No to the confirmation ends the process, and
+// so does a pre-uninstallation batch that cannot be started (fatal).
+//
+// What a run with problems leaves for the next one: UninstallBatch1 is gone
+// once it ran; ProductFonts holds the fonts that stay; Uninstall.DAT the files
+// that stay; SharedFiles is gone once the counts were taken down, so no count
+// is taken down twice (it stays only when the counts key cannot be opened);
+// ProductRegistry is gone; UninstallBatch2 and the key itself remain. A font
+// that the system will not unload counts as removed once its file is deleted
+// or missing (a font added by AddFontResource is gone after a restart anyway).
 bool uninstall_product();
 
 // Deletes Software\path below HKEY_CURRENT_USER (current_user) or
