@@ -1,0 +1,188 @@
+// Whole installations of a product made by the builder: the console text, the
+// files and their dates, the shortcuts read back, the registry as reg.exe
+// exports it, Uninstall.DAT and Install.LOG.
+#include "installed_files.h"
+#include "sample_product.h"
+#include "tests/common/console_text.h"
+#include "wine_process.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <regex>
+#include <string>
+#include <sys/stat.h>
+#include <utime.h>
+#include <vector>
+
+using namespace scenario;
+
+namespace {
+
+const std::string BANNER = "Quorvane v2.5\r\nSetup program made by the Quorvane project.\n";
+const std::string PROGRAM_FILES = "C:\\Program Files";
+
+// The last-write time of a file as the local time it was stamped with.
+std::string local_stamp(const std::string& linux_file)
+{
+    struct stat info {};
+    if (stat(linux_file.c_str(), &info) != 0)
+        return "missing";
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::localtime(&info.st_mtime));
+    return text;
+}
+
+// The log with its date lines made comparable.
+std::string without_dates(const std::string& text)
+{
+    static const std::regex DATE("Install date: \\d{1,2}/\\d{1,2}/\\d{4} \\d{1,2}:\\d{2}:\\d{2}[ap]\r\n");
+    return std::regex_replace(text, DATE, "Install date: <date>\r\n");
+}
+
+std::string log_record(const SampleProduct& p, const std::string& type, const std::string& body)
+{
+    return "\r\nInstallation log for: " + p.name + "\r\nInstall date: <date>\r\nInstall type: " + type +
+           "\r\nInstall location: " + p.install_dir() + "\r\nProduct version: 2.5\r\nInstaller version: 2.5\r\n\r\n" +
+           body;
+}
+
+// What the storing phase prints for the sample product.
+std::string stored_lines(const SampleProduct& p)
+{
+    return "\r\nbin\\tool.exe -> " + p.install_dir() + "\\bin\\tool.exe" + "\r\nDocs\\notes.txt -> " +
+           p.install_dir() + "\\Docs\\notes.txt" + "\r\nscenario.dll -> " + p.shared_file() + "\r\n" +
+           p.font_file + " -> " + p.fonts_dir() + "\\" + p.font_file + "\r\n\n";
+}
+
+// The batches' own output reaches the pipe untranslated; the empty line after
+// each batch is the program's.
+std::string pre_batch_output(const SampleProduct& p)
+{
+    return "pre [\"" + p.install_dir() + "\"] [\"" + p.shared_dir() + "\"] [C:] [" + p.install_dir() + "]\r\n";
+}
+
+std::string automatic_output(const SampleProduct& p)
+{
+    return as_console_text(BANNER) + pre_batch_output(p) +
+           as_console_text("\nExtracting files...OK\nDecompressing...OK\nStoring files..." + stored_lines(p) +
+                           "Creating shortcuts...OK\nPreparing registry...OK\nStoring uninstall info...OK\n\n") +
+           "post [\"" + p.install_dir() + "\"]\r\nafter\r\n" +
+           as_console_text("\nInstallation has been completed successfully.\n") + "exit [\"" + p.shared_dir() +
+           "\"]\r\n" + as_console_text("\n");
+}
+
+std::string reg_text(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text)
+        escaped += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
+    return "\"" + escaped + "\"";
+}
+
+// Everything a complete installation of the sample product leaves behind.
+void expect_installed(const SampleProduct& p, uint32_t flags)
+{
+    const std::string dir = linux_path(p.install_dir());
+    EXPECT_EQ(list_tree(dir), (std::vector<std::string>{"Docs/notes.txt", "Install.LOG", "Uninstall " + p.name + ".LNK",
+                                                        "Uninstall.DAT", "Uninstall.EXE", "bin/tool.exe"}));
+    EXPECT_EQ(read_file(dir + "/bin/tool.exe"), read_file(QV_SCENARIO_TOOL));
+    EXPECT_EQ(local_stamp(dir + "/bin/tool.exe"), "2024-06-01 12:00:00");
+    EXPECT_EQ(local_stamp(dir + "/Docs/notes.txt"), "2024-06-02 08:30:00");
+    EXPECT_EQ(read_file(dir + "/Uninstall.EXE"), read_file(QV_SETUP_EXE));
+    EXPECT_EQ(local_stamp(dir + "/Uninstall.EXE"), "2024-06-01 12:00:00");
+    EXPECT_EQ(read_file(linux_path(p.shared_file())), read_file(QV_SCENARIO_SHARED));
+    EXPECT_EQ(shared_count(p.shared_file()), 1);
+    EXPECT_EQ(read_file(linux_path(p.fonts_dir() + "\\" + p.font_file)),
+              read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    EXPECT_EQ(reg_value_line(reg_export("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"),
+                             p.name + " Sans (TrueType)"),
+              reg_text(p.name + " Sans (TrueType)") + "=" + reg_text(p.font_file));
+
+    const std::string tool = p.install_dir() + "\\bin\\tool.exe";
+    const std::string notes = p.install_dir() + "\\Docs\\notes.txt";
+    const std::string uninstaller = p.install_dir() + "\\Uninstall.EXE";
+    const std::string arguments = "/u:\"" + p.name + "\"";
+    struct Expected {
+        std::string link, target, arguments, working_dir;
+    };
+    const std::vector<Expected> links = {
+        {p.desktop_link(), tool, "", p.install_dir()},
+        {p.start_menu_dir() + "\\" + p.name + " Tool.LNK", tool, "", p.install_dir()},
+        {p.start_menu_dir() + "\\" + p.name + " Notes.LNK", notes, "", p.install_dir()},
+        {p.startup_link(), notes, "", p.install_dir()},
+        {p.start_menu_dir() + "\\Uninstall " + p.name + ".LNK", uninstaller, arguments, ""},
+        {p.install_dir() + "\\Uninstall " + p.name + ".LNK", uninstaller, arguments, ""},
+    };
+    std::string listed = p.install_dir() + "\\bin\\tool.exe\r\n" + p.install_dir() + "\\Docs\\notes.txt\r\n";
+    for (const Expected& e : links) {
+        SCOPED_TRACE(e.link);
+        Link link = read_link(e.link);
+        EXPECT_TRUE(link.loaded);
+        EXPECT_EQ(link.target, e.target);
+        EXPECT_EQ(link.arguments, e.arguments);
+        EXPECT_EQ(link.working_dir, e.working_dir);
+        listed += e.link + "\r\n";
+    }
+    EXPECT_EQ(read_file(dir + "/Uninstall.DAT"), listed);
+
+    std::string key = reg_export(p.uninstall_key());
+    static const std::regex DATE("\"InstallDate\"=\"\\d{1,2}/\\d{1,2}/\\d{4} \\d{1,2}:\\d{2}:\\d{2}[ap]\"");
+    EXPECT_TRUE(std::regex_search(key, DATE)) << key;
+    char flag_text[16];
+    std::snprintf(flag_text, sizeof flag_text, "%08x", flags);
+    const std::string quoted_uninstaller = "\\\"" + uninstaller + "\\\"";
+    std::string expected_values[] = {
+        "\"DisplayName\"=" + reg_text(p.name),
+        "\"DisplayVersion\"=\"2.5\"",
+        "\"InstallLocation\"=" + reg_text(p.install_dir()),
+        "\"ProductFlags\"=dword:" + std::string(flag_text),
+        "\"ProductFonts\"=" + reg_text("\"" + p.name + " Sans\" \"" + p.font_file + "\" "),
+        "\"ProductRegistry\"=" + reg_text(p.maker + "\\" + p.name + "\\Settings"),
+        "\"ProductStartMenu\"=" + reg_text("Programs\\" + p.maker + "\\" + p.name),
+        "\"Publisher\"=" + reg_text(p.maker),
+        "\"QuietUninstallString\"=" + reg_text("\"" + uninstaller + "\" /a " + arguments),
+        "\"SharedFiles\"=" + reg_text("\"scenario.dll\""),
+        "\"SharedPath\"=" + reg_text(p.shared_dir()),
+        "\"UninstallBatch1\"=\"echo pre-uninstall [%1]\"",
+        "\"UninstallBatch2\"=\"echo post-uninstall [%1]\"",
+        "\"UninstallString\"=" + reg_text("\"" + uninstaller + "\" " + arguments),
+        "\"VersionMajor\"=dword:00000002",
+        "\"VersionMinor\"=dword:00000005",
+    };
+    for (const std::string& value : expected_values)
+        EXPECT_NE(key.find("\r\n" + value + "\r\n"), std::string::npos) << value << "\n" << key;
+    EXPECT_NE(key.find("\"InstallSource\"=\"Z:\\\\tmp\\\\qv-product-"), std::string::npos) << key;
+    for (bool user : {false, true})
+        EXPECT_FALSE(reg_export(p.product_key(user)).empty()) << p.product_key(user);
+}
+
+TEST(Installation, AutomaticModeFromTheCommandLineOrTheArchiveInstallsEverything)
+{
+    struct Case {
+        const char* tag;
+        std::vector<std::string> arguments;
+        std::string flags;
+        uint32_t flag_value;
+    };
+    const Case cases[] = {
+        {"auto-switch", {"/a"}, "", 0x844},
+        {"auto-flag", {}, "automatic = true", 0x944},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        SampleProduct product(c.tag);
+        SampleOptions options;
+        options.flags = c.flags;
+        std::string setup = product.build(options);
+        int exit_code = 0;
+        std::string output = run_to_end(setup, c.arguments, &exit_code);
+        EXPECT_EQ(exit_code, 1);
+        EXPECT_EQ(output, automatic_output(product));
+        expect_installed(product, c.flag_value | 0x20);
+        EXPECT_EQ(without_dates(read_file(linux_path(product.install_dir() + "\\Install.LOG"))),
+                  log_record(product, "New", "Success\r\n\r\n"));
+    }
+}
+
+} // namespace
