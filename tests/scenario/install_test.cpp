@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <regex>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace scenario;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -183,6 +185,99 @@ TEST(Installation, AutomaticModeFromTheCommandLineOrTheArchiveInstallsEverything
         EXPECT_EQ(without_dates(read_file(linux_path(product.install_dir() + "\\Install.LOG"))),
                   log_record(product, "New", "Success\r\n\r\n"));
     }
+}
+
+// Replaces the text of the directory editor and presses Enter.
+std::string typed_directory(const std::string& text)
+{
+    return "\x1b[F" + std::string(90, '\x7f') + text + "\r";
+}
+
+const std::string LICENSE_MENU = "Before installing this software, you must agree to the terms of the license\r\n"
+                                 "agreement.\nY) Yes, I agree to the terms.\nN) No, I do not agree to the terms.\n"
+                                 "V) View the license agreement.\n";
+const std::string DIRECTORY_PROMPT = "Enter the location you wish to install to.  You can press Escape to abort.\n";
+
+TEST(Installation, InteractiveThroughEveryQuestionAndEveryDirectoryRefusal)
+{
+    SampleProduct product("interactive");
+    SampleOptions options;
+    options.flags = "ask_directory = true";
+    WineProcess setup(product.build(options), {});
+
+    ASSERT_TRUE(setup.wait_for(as_console_text("Welcome to " + product.name + " on C:\\windows.\n"))) << setup.output();
+    setup.reply("y");
+    ASSERT_TRUE(setup.wait_for(as_console_text(LICENSE_MENU))) << setup.output();
+    setup.reply("x");
+    ASSERT_TRUE(setup.wait_for(as_console_text("You must press the Y, N, or V key.\r\n\n" + LICENSE_MENU)));
+    setup.reply("v");
+    ASSERT_TRUE(setup.wait_for(as_console_text("View\r\n\nLicence of the scenario product.\nSecond line.\n" +
+                                               LICENSE_MENU)))
+        << setup.output();
+    setup.reply("y");
+    ASSERT_TRUE(setup.wait_for("(Y/N)")) << setup.output();
+    setup.reply("y");
+    ASSERT_TRUE(setup.wait_for(as_console_text(DIRECTORY_PROMPT))) << setup.output();
+    const std::string dialogue =
+        as_console_text(BANNER + "Welcome to " + product.name + " on C:\\windows.\nYes\n\n" + LICENSE_MENU +
+                        "You must press the Y, N, or V key.\r\n\n" + LICENSE_MENU +
+                        "View\r\n\nLicence of the scenario product.\nSecond line.\n" + LICENSE_MENU +
+                        "Yes\r\n\nThere is important information you should read before installing this "
+                        "product.\r\nDo you wish to read this information now? (Y/N)\nYes\nRead me first.\n\n" +
+                        DIRECTORY_PROMPT);
+    // The editor starts from the completed default directory.
+    EXPECT_EQ(setup.output().substr(0, dialogue.size() + 1 + product.install_dir().size()),
+              dialogue + "\r" + product.install_dir());
+
+    struct Refusal {
+        std::string typed;
+        std::string message;
+    };
+    const Refusal refusals[] = {
+        {"work", "You must specify a complete drive and path such as \"c:\\work\".\r\n\n"},
+        {"Q:\\Tool", "Drive Q: is not available.\r\n\n"},
+        {"C:\\", "You cannot install to a root directory.\r\n\n"},
+        {"  c:\\program files\\ ", "You cannot install to the root of the C:\\Program Files directory.  You can "
+                                  "only install to a subdirectory of it.\r\n\n"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.typed);
+        setup.reply(typed_directory(r.typed));
+        ASSERT_TRUE(setup.wait_for(as_console_text("\r\n\n" + r.message + DIRECTORY_PROMPT))) << setup.output();
+    }
+    setup.reply(typed_directory("C:\\windows"));
+    ASSERT_TRUE(setup.wait_for(as_console_text("\r\n\nThat directory already exists.  Are you sure you want to "
+                                               "proceed? (Y/N) ")))
+        << setup.output();
+    setup.reply("n");
+    ASSERT_TRUE(setup.wait_for(as_console_text("No\n\n" + DIRECTORY_PROMPT))) << setup.output();
+    setup.reply(typed_directory(product.install_dir()));
+    ASSERT_TRUE(setup.wait_for(as_console_text("\r\n\nThat directory does not exist.  Do you want to create it? "
+                                               "(Y/N) ")))
+        << setup.output();
+    setup.reply("y");
+
+    // Outside automatic mode the post-installation batch keeps both its pauses.
+    for (int pause = 0; pause < 2; ++pause) {
+        ASSERT_TRUE(setup.wait_for("Press any key to continue")) << setup.output();
+        setup.reply("x");
+    }
+    ASSERT_TRUE(setup.wait_for(as_console_text("\nInstallation has been completed successfully.\n\r\n"
+                                               "Press any key to exit this installation program.")))
+        << setup.output();
+    EXPECT_TRUE(setup.still_running_after(300ms));
+    setup.reply("x");
+    EXPECT_EQ(setup.wait_exit(), 1);
+    const std::string& output = setup.output();
+    const std::string stored = as_console_text("Yes\n\n") + pre_batch_output(product) +
+                               as_console_text("\nExtracting files...OK\nDecompressing...OK\nStoring files..." +
+                                               stored_lines(product));
+    EXPECT_NE(output.find(stored), std::string::npos) << output;
+    const std::string end = as_console_text("\nInstallation has been completed successfully.\n\r\n"
+                                            "Press any key to exit this installation program.\n") +
+                            "exit [\"" + product.shared_dir() + "\"]\r\n" + as_console_text("\n");
+    EXPECT_EQ(output.substr(output.size() - std::min(output.size(), end.size())), end);
+    expect_installed(product, 0x8e4);
 }
 
 } // namespace
