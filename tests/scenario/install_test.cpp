@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <regex>
 #include <string>
@@ -278,6 +279,237 @@ TEST(Installation, InteractiveThroughEveryQuestionAndEveryDirectoryRefusal)
                             "exit [\"" + product.shared_dir() + "\"]\r\n" + as_console_text("\n");
     EXPECT_EQ(output.substr(output.size() - std::min(output.size(), end.size())), end);
     expect_installed(product, 0x8e4);
+}
+
+// Gives a file on the Linux side a last-write time (local time).
+void set_stamp(const std::string& linux_file, int year, int month, int day)
+{
+    std::tm moment{};
+    moment.tm_year = year - 1900;
+    moment.tm_mon = month - 1;
+    moment.tm_mday = day;
+    moment.tm_hour = 12;
+    moment.tm_isdst = -1;
+    utimbuf times{};
+    times.actime = times.modtime = std::mktime(&moment);
+    ASSERT_EQ(utime(linux_file.c_str(), &times), 0) << linux_file;
+}
+
+int count_of(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(Installation, CopyingOverKeepsCountsAndANewerSharedFileStaysUnlessTheUserSaysOtherwise)
+{
+    SampleProduct product("reinstall");
+    std::string setup = product.build();
+    int exit_code = 0;
+    run_to_end(setup, {"/a"}, &exit_code);
+    ASSERT_EQ(shared_count(product.shared_file()), 1);
+
+    // A newer copy of the shared library arrives from elsewhere; the
+    // uninstaller there is as new as the archive.
+    const std::string shared = linux_path(product.shared_file());
+    write_file(shared, "a newer copy");
+    set_stamp(shared, 2030, 1, 1);
+    const std::string uninstaller = linux_path(product.install_dir() + "\\Uninstall.EXE");
+    write_file(uninstaller, "uninstaller as new as the archive");
+    set_stamp(uninstaller, 2024, 6, 1);
+
+    std::string output = run_to_end(setup, {"/a"}, &exit_code);
+    EXPECT_EQ(output.find("scenario.dll ->"), std::string::npos) << output;
+    EXPECT_NE(output.find(as_console_text("Installation has been completed successfully.\n")), std::string::npos);
+    EXPECT_EQ(read_file(shared), "a newer copy");
+    EXPECT_EQ(shared_count(product.shared_file()), 1);
+    EXPECT_EQ(reg_value_line(reg_export(product.uninstall_key()), "SharedFiles"),
+              "\"SharedFiles\"=\"\\\"scenario.dll\\\"\"");
+    EXPECT_EQ(read_file(uninstaller), "uninstaller as new as the archive");
+    set_stamp(uninstaller, 2024, 5, 31); // older than the archive: replaced next time
+
+    // Interactively the copy-over is a question, and so is the newer file.
+    WineProcess again(setup, {});
+    ASSERT_TRUE(again.wait_for("on C:\\windows.\r\n")) << again.output(); // welcome
+    again.reply("y");
+    ASSERT_TRUE(again.wait_for("V) View the license agreement.")) << again.output();
+    again.reply("y");
+    ASSERT_TRUE(again.wait_for("(Y/N)")) << again.output(); // read-me
+    again.reply("n");
+    const std::string copy_question = "The same version of " + product.name + " is installed at:\r\n" +
+                                      product.install_dir() + "\r\n\r\nDo you want to copy over the previous "
+                                      "installation?  This will not erase any of your working files and is "
+                                      "generally safe. (Y/N) ";
+    ASSERT_TRUE(again.wait_for(as_console_text("No\n\n" + copy_question))) << again.output();
+    again.reply("y");
+    const std::string newer_question = "\r\n\r\nA newer copy of the following shared file (dated 1/1/2030 "
+                                       "12:00:00p) is on\r\nyour computer:\r\n" + product.shared_file() +
+                                       "\r\nDo you wish to overwrite this file with the version dated 6/1/2024 "
+                                       "12:00:00p\r\n(not recommended)? (Y/N)  ";
+    ASSERT_TRUE(again.wait_for(as_console_text(newer_question))) << again.output();
+    again.reply("n");
+    for (int pause = 0; pause < 2; ++pause) {
+        ASSERT_TRUE(again.wait_for("Press any key to continue")) << again.output();
+        again.reply("x");
+    }
+    ASSERT_TRUE(again.wait_for("Press any key to exit this installation program.")) << again.output();
+    again.reply("x");
+    EXPECT_EQ(again.wait_exit(), 1);
+    EXPECT_NE(again.output().find(as_console_text("Yes\n\n")), std::string::npos);
+    EXPECT_EQ(again.output().find("scenario.dll ->"), std::string::npos) << again.output();
+    EXPECT_EQ(read_file(shared), "a newer copy");
+    EXPECT_EQ(shared_count(product.shared_file()), 1);
+    EXPECT_EQ(read_file(uninstaller), read_file(QV_SETUP_EXE));
+
+    std::string log = without_dates(read_file(linux_path(product.install_dir() + "\\Install.LOG")));
+    EXPECT_EQ(log, log_record(product, "New", "Success\r\n\r\n") + log_record(product, "Reinstall", "Success\r\n\r\n") +
+                       log_record(product, "Reinstall", "Success\r\n\r\n"));
+    EXPECT_EQ(count_of(read_file(linux_path(product.install_dir() + "\\Uninstall.DAT")), "\r\n"), 8);
+}
+
+TEST(Installation, FailuresThatAreSurvivedEndInThePartialReportAndTheLog)
+{
+    SampleProduct product("problems");
+    ProductFolder garbage;
+    garbage.write("bad.ttf", "this is no font");
+    SampleOptions options;
+    options.font_source = garbage.path() + "/bad.ttf";
+    std::string setup = product.build(options);
+    // A folder stands where the program is to be stored.
+    const std::string blocked = product.install_dir() + "\\bin\\tool.exe";
+    std::system(("mkdir -p '" + linux_path(blocked) + "'").c_str());
+
+    int exit_code = 0;
+    std::string output = run_to_end(setup, {"/a"}, &exit_code);
+    EXPECT_EQ(exit_code, 1);
+    const std::string log_path = product.install_dir() + "\\Install.LOG";
+    EXPECT_NE(output.find(as_console_text("Storing files...\r\nFailed to store: " + blocked + "\r\nDocs\\notes.txt")),
+              std::string::npos)
+        << output;
+    // In automatic mode a refused font is only logged.
+    EXPECT_EQ(output.find("Failed to install font"), std::string::npos) << output;
+    EXPECT_NE(output.find(as_console_text("Installation has been completed with partial success.   The installation "
+                                          "log is stored at:\r\n" + log_path)),
+              std::string::npos)
+        << output;
+    std::string log = without_dates(read_file(linux_path(log_path)));
+    EXPECT_EQ(log, log_record(product, "New", "Unable to create file: " + blocked + "\r\n\r\nFailed to install font: " +
+                                                  product.font_file + "\r\n\r\n"));
+    EXPECT_EQ(reg_value_line(reg_export(product.uninstall_key()), "ProductFonts"), "");
+    EXPECT_EQ(read_file(linux_path(product.install_dir() + "\\Uninstall.DAT")).find("bin\\tool.exe"),
+              std::string::npos);
+}
+
+TEST(Installation, ANameOrLabelThatLeavesItsFolderStopsBeforeAnythingIsWrittenOutside)
+{
+    struct Case {
+        const char* tag;
+        std::string extra;    // the entry added after the sample's own
+        std::string planted;  // its text as the builder writes it
+        std::string damaged;  // the same number of bytes, leaving the folder
+        std::string outside;  // where it would have landed
+    };
+    const Case cases[] = {
+        {"leave-name", "[[file]]\nsource = \"notes.txt\"\ndestination = \"XX\\\\escape.txt\"\n", "XX\\escape.txt",
+         "..\\escape.txt", "C:\\Program Files\\escape.txt"},
+        {"leave-label", "[[file]]\nsource = \"notes.txt\"\ndestination = \"labelled.txt\"\ndesktop = true\n"
+                        "label = \"YY\\\\Escaped Link\"\n",
+         "YY\\Escaped Link", "..\\Escaped Link", "C:\\users\\root\\Escaped Link.LNK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        SampleProduct product(c.tag);
+        SampleOptions options;
+        options.compressed = false;
+        options.extra_files = c.extra;
+        std::string setup = product.build(options);
+        std::string bytes = read_file(setup);
+        size_t at = bytes.find(c.planted);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, c.damaged.size(), c.damaged);
+        write_file(setup, bytes);
+
+        WineProcess process(setup, {"/a"});
+        ASSERT_TRUE(process.wait_for("Error code: 120")) << process.output();
+        ASSERT_TRUE(process.wait_for("Press any key to exit.")) << process.output();
+        process.reply("x");
+        EXPECT_EQ(process.wait_exit(), 1);
+        EXPECT_TRUE(path_exists(linux_path(product.install_dir() + "\\bin\\tool.exe")));
+        EXPECT_FALSE(path_exists(linux_path(c.outside)));
+        EXPECT_FALSE(path_exists(linux_path(product.install_dir() + "\\Uninstall.DAT")));
+    }
+}
+
+// Empties the product name in the header of an installer made without
+// checksums and without header compression: the publisher grows over the
+// name's bytes, so every later field stays where it was.
+void remove_product_name(const std::string& setup, const std::string& publisher, const std::string& name)
+{
+    std::string bytes = read_file(setup);
+    auto u32 = [&](size_t at) {
+        uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+        return value;
+    };
+    const size_t archive = u32(bytes.size() - 4);
+    const size_t size = u32(archive + 4);
+    const uint32_t key = u32(archive + 8);
+    std::string header = bytes.substr(archive + 12, size);
+    for (size_t i = 0; i < header.size(); ++i)
+        header[i] = static_cast<char>(header[i] ^ (key >> (8 * (i % 4))));
+    const std::string fields = publisher + '\0' + name + '\0';
+    size_t at = header.find(fields);
+    ASSERT_NE(at, std::string::npos);
+    header.replace(at, fields.size(), publisher + std::string(name.size(), 'x') + '\0' + '\0');
+    for (size_t i = 0; i < header.size(); ++i)
+        header[i] = static_cast<char>(header[i] ^ (key >> (8 * (i % 4))));
+    bytes.replace(archive + 12, size, header);
+    write_file(setup, bytes);
+}
+
+TEST(Installation, WithoutAProductNameNothingIsInstalled)
+{
+    SampleProduct product("nameless");
+    SampleOptions options;
+    options.checksums = false;
+    options.header_compressed = false;
+    std::string setup = product.build(options);
+    remove_product_name(setup, product.maker, product.name);
+    WineProcess process(setup, {"/a"});
+    ASSERT_TRUE(process.wait_for("Press any key to exit.")) << process.output();
+    process.reply("x");
+    EXPECT_EQ(process.wait_exit(), 1);
+    EXPECT_EQ(process.output(),
+              as_console_text(BANNER + "\r\n\r\nFATAL ERROR: This installation does not name its product.  Start it "
+                                       "with /n:\"product name\".\r\n\r\nPress any key to exit.\r\n"));
+    EXPECT_FALSE(path_exists(linux_path(product.install_dir())));
+    EXPECT_FALSE(path_exists(linux_path("C:\\Program Files\\Common Files\\" + product.maker + std::string(product.name.size(), 'x'))));
+}
+
+TEST(Installation, NoToTheWelcomeOrTheLicenceEndsWithoutAWord)
+{
+    for (bool at_license : {false, true}) {
+        SCOPED_TRACE(at_license ? "licence" : "welcome");
+        SampleProduct product(at_license ? "no-licence" : "no-welcome");
+        WineProcess process(product.build(), {});
+        ASSERT_TRUE(process.wait_for("on C:\\windows.\r\n")) << process.output();
+        if (at_license) {
+            process.reply("y");
+            ASSERT_TRUE(process.wait_for("V) View the license agreement.\r\n")) << process.output();
+        }
+        process.reply("n");
+        EXPECT_EQ(process.wait_exit(), 1);
+        const std::string& output = process.output();
+        const std::string tail = at_license ? "V) View the license agreement.\r\n" : "No\r\n";
+        EXPECT_EQ(output.substr(output.size() - std::min(output.size(), tail.size())), tail);
+        // The shared folder and the uninstall key stand from the start.
+        EXPECT_TRUE(path_exists(linux_path(product.shared_dir())));
+        EXPECT_NE(reg_export(product.uninstall_key()), "");
+        EXPECT_FALSE(path_exists(linux_path(product.install_dir())));
+    }
 }
 
 } // namespace

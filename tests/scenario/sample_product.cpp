@@ -77,7 +77,8 @@ std::string SampleProduct::build(const SampleOptions& options)
         "[product]\nname = " + toml_string(name) + "\npublisher = " + toml_string(maker) +
         "\nversion = " + toml_string(options.version) + "\nregistry_key = " +
         toml_string(maker + "\\" + name + "\\Settings") + "\ndate = \"2024-06-01 12:00:00\"\n"
-        "[flags]\nuninstallable = true\nchecksums = true\nalways_log = true\n" + options.flags +
+        "[flags]\nuninstallable = true\nalways_log = true\nchecksums = " +
+        std::string(options.checksums ? "true" : "false") + "\n" + options.flags +
         "\n[texts]\nwelcome = \"Welcome to <product> on <os>.\"\n"
         "license = \"Licence of the scenario product.\\r\\nSecond line.\"\n"
         "readme = \"Read me first.\"\n"
@@ -87,7 +88,8 @@ std::string SampleProduct::build(const SampleOptions& options)
         "exit = \"echo exit [%2]\"\n"
         "pre_uninstall = \"echo pre-uninstall [%1]\"\n"
         "post_uninstall = \"echo post-uninstall [%1]\"\n"
-        "[data]\ncompressed = true\n"
+        "[data]\ncompressed = " + std::string(options.compressed ? "true" : "false") + "\nheader_compressed = " +
+        std::string(options.header_compressed ? "true" : "false") + "\n"
         "[[file]]\nsource = \"tool.exe\"\ndestination = \"bin\\\\tool.exe\"\ndesktop = true\nstart_menu = true\n"
         "label = " + toml_string(name + " Tool") + "\ndate = \"2024-06-01 12:00:00\"\n"
         "[[file]]\nsource = \"notes.txt\"\ndestination = \"Docs\\\\notes.txt\"\ntype = \"startup\"\n"

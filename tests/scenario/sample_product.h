@@ -20,6 +20,9 @@ struct SampleOptions {
     std::string shared_date = "2024-06-01 12:00:00";
     std::string font_source;   // empty: DejaVu Sans from the system
     std::string extra_files;   // [[file]] tables added at the end
+    bool compressed = true;    // false: names and labels stand in the file as they are
+    bool checksums = true;
+    bool header_compressed = true;
 };
 
 class SampleProduct {
