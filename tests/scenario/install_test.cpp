@@ -65,10 +65,11 @@ std::string pre_batch_output(const SampleProduct& p)
     return "pre [\"" + p.install_dir() + "\"] [\"" + p.shared_dir() + "\"] [C:] [" + p.install_dir() + "]\r\n";
 }
 
-std::string automatic_output(const SampleProduct& p)
+std::string automatic_output(const SampleProduct& p, bool file_list)
 {
     return as_console_text(BANNER) + pre_batch_output(p) +
-           as_console_text("\nExtracting files...OK\nDecompressing...OK\nStoring files..." + stored_lines(p) +
+           as_console_text("\nExtracting files...OK\nDecompressing...OK\nStoring files..." +
+                           (file_list ? stored_lines(p) : "OK\n") +
                            "Creating shortcuts...OK\nPreparing registry...OK\nStoring uninstall info...OK\n\n") +
            "post [\"" + p.install_dir() + "\"]\r\nafter\r\n" +
            as_console_text("\nInstallation has been completed successfully.\n") + "exit [\"" + p.shared_dir() +
@@ -117,7 +118,10 @@ void expect_installed(const SampleProduct& p, uint32_t flags)
         {p.start_menu_dir() + "\\Uninstall " + p.name + ".LNK", uninstaller, arguments, ""},
         {p.install_dir() + "\\Uninstall " + p.name + ".LNK", uninstaller, arguments, ""},
     };
-    std::string listed = p.install_dir() + "\\bin\\tool.exe\r\n" + p.install_dir() + "\\Docs\\notes.txt\r\n";
+    // Files that go with the whole folder are not listed; shortcuts always are.
+    std::string listed = (flags & 0x400) ? ""
+                                         : p.install_dir() + "\\bin\\tool.exe\r\n" + p.install_dir() +
+                                               "\\Docs\\notes.txt\r\n";
     for (const Expected& e : links) {
         SCOPED_TRACE(e.link);
         Link link = read_link(e.link);
@@ -171,6 +175,7 @@ TEST(Installation, AutomaticModeFromTheCommandLineOrTheArchiveInstallsEverything
     const Case cases[] = {
         {"auto-switch", {"/a"}, "", 0x844},
         {"auto-flag", {}, "automatic = true", 0x944},
+        {"auto-quiet", {"/a"}, "no_file_list = true\nremove_directory = true", 0xc46},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -181,7 +186,7 @@ TEST(Installation, AutomaticModeFromTheCommandLineOrTheArchiveInstallsEverything
         int exit_code = 0;
         std::string output = run_to_end(setup, c.arguments, &exit_code);
         EXPECT_EQ(exit_code, 1);
-        EXPECT_EQ(output, automatic_output(product));
+        EXPECT_EQ(output, automatic_output(product, !(c.flag_value & 0x2)));
         expect_installed(product, c.flag_value | 0x20);
         EXPECT_EQ(without_dates(read_file(linux_path(product.install_dir() + "\\Install.LOG"))),
                   log_record(product, "New", "Success\r\n\r\n"));
