@@ -2,6 +2,8 @@
 // Uninstall.EXE into a folder of its own and started under Wine with /u:,
 // driven through a terminal. The product is registered through reg.exe from a
 // .reg file, and what is left is read back through reg.exe and the files.
+#include "installed_files.h"
+#include "sample_product.h"
 #include "setup_texts.h"
 #include "tests/common/console_text.h"
 #include "wine_process.h"
@@ -9,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -46,10 +47,7 @@ public:
                 c = '\\';
         return path;
     }
-    void write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
+    void write(const std::string& name, const std::string& bytes) const { write_file(path(name), bytes); }
 
 private:
     std::string path_;
@@ -62,43 +60,12 @@ public:
     std::string program() const { return path("Uninstall.EXE"); }
 };
 
-bool exists(const std::string& path)
-{
-    return access(path.c_str(), F_OK) == 0;
-}
-
 // Waits up to 30 seconds for the path to disappear.
 bool gone_within_bound(const std::string& path)
 {
-    for (int waited = 0; waited < 300 && exists(path); ++waited)
+    for (int waited = 0; waited < 300 && path_exists(path); ++waited)
         std::this_thread::sleep_for(100ms);
-    return !exists(path);
-}
-
-// Runs reg.exe under Wine; its exit code.
-int run_reg(const std::vector<std::string>& arguments)
-{
-    int exit_code = -1;
-    run_to_end("reg", arguments, &exit_code);
-    return exit_code;
-}
-
-// A text as a .reg file writes it: backslashes and double quotes escaped.
-std::string reg_text(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text) {
-        if (c == '\\' || c == '"')
-            escaped += '\\';
-        escaped += c;
-    }
-    return "\"" + escaped + "\"";
-}
-
-// The prefix's c:\delunins.bat, seen from Linux: the prefix lies beside wine-run.
-std::string self_removal_batch()
-{
-    return std::filesystem::path(wine_run_path()).parent_path().string() + "/wine/prefix/drive_c/delunins.bat";
+    return !path_exists(path);
 }
 
 TEST(Uninstaller, AnUnknownProductIsNamedAndTheUninstallerStays)
@@ -111,7 +78,7 @@ TEST(Uninstaller, AnUnknownProductIsNamedAndTheUninstallerStays)
     EXPECT_EQ(run_to_end(folder.program(), {"/a", "/u:Unknown"}, &exit_code),
               as_console_text(UNINSTALLER_BANNER + unknown));
     EXPECT_EQ(exit_code, 1);
-    EXPECT_TRUE(exists(folder.program()));
+    EXPECT_TRUE(path_exists(folder.program()));
 }
 
 TEST(Uninstaller, WithoutAProductNameItExplainsItself)
@@ -147,7 +114,7 @@ TEST(Uninstaller, AnInteractiveRemovalAsksThenRemovesTheProductAndItself)
                            "\"ProductFonts\"=" + reg_text("\"QV Scenario Font\" \"qv_scenario_missing.ttf\" ") +
                            "\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs]\r\n" +
                            reg_text(shared_file) + "=dword:00000001\r\n");
-    ASSERT_EQ(run_reg({"import", registration.windows_path("product.reg")}), 0);
+    ASSERT_EQ(reg_command("import \"" + registration.windows_path("product.reg") + "\""), 0);
 
     WineProcess uninstaller(folder.program(), {"/u:" + product});
     for (const char* prompt : {"Do you wish to proceed? (Y/N) ", "Do you want to delete the font 'QV Scenario Font'? (Y/N) ",
@@ -171,10 +138,10 @@ TEST(Uninstaller, AnInteractiveRemovalAsksThenRemovesTheProductAndItself)
                               "Press any key to exit.\n"));
     EXPECT_TRUE(gone_within_bound(folder.program()));
     EXPECT_TRUE(gone_within_bound(folder.path()));
-    EXPECT_TRUE(gone_within_bound(self_removal_batch()));
-    EXPECT_NE(run_reg({"query", UNINSTALL_KEYS + product}), 0);
-    EXPECT_NE(run_reg({"query", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", "/v", shared_file}), 0);
-    run_reg({"delete", UNINSTALL_KEYS + product, "/f"});
+    EXPECT_TRUE(gone_within_bound(linux_path("C:\\delunins.bat")));
+    EXPECT_EQ(reg_export(UNINSTALL_KEYS + product), "");
+    EXPECT_EQ(shared_count(shared_file), -1);
+    reg_command("delete \"" + UNINSTALL_KEYS + product + "\" /f");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "system/shell_folders.h"
 #include "system/shortcut.h"
 
+#include "link_reader.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -27,25 +28,10 @@ const char CURRENT_VERSION_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion
 
 // --- raw system helpers, independent of the code under test -----------------
 
-bool raw_exists(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 bool raw_is_directory(const std::string& path)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-void raw_write(const std::string& path, const std::string& bytes)
-{
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, handle) << path;
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    CloseHandle(handle);
 }
 
 // Every file below folder, with its path relative to folder.
@@ -167,56 +153,6 @@ private:
 std::string unique_name(const std::string& base)
 {
     return base + " " + std::to_string(GetCurrentProcessId());
-}
-
-// --- reading a link back through the shell's link object ---------------------
-
-struct LinkContents {
-    bool loaded = false;
-    std::string target;
-    std::string arguments;
-    std::string working_dir;
-    std::string icon;
-    int icon_index = -1;
-};
-
-LinkContents read_link(const std::string& path)
-{
-    LinkContents contents;
-    HRESULT init = CoInitialize(nullptr);
-    EXPECT_TRUE(SUCCEEDED(init));
-    IShellLinkA* link = nullptr;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                   reinterpret_cast<void**>(&link))) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        std::wstring wide(path.begin(), path.end());
-        if (file->Load(wide.c_str(), STGM_READ) == S_OK) {
-            contents.loaded = true;
-            char text[1024];
-            text[0] = 0;
-            EXPECT_TRUE(SUCCEEDED(link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH)));
-            contents.target = text;
-            text[0] = 0;
-            EXPECT_TRUE(SUCCEEDED(link->GetArguments(text, sizeof text)));
-            contents.arguments = text;
-            text[0] = 0;
-            EXPECT_TRUE(SUCCEEDED(link->GetWorkingDirectory(text, sizeof text)));
-            contents.working_dir = text;
-            text[0] = 0;
-            EXPECT_TRUE(SUCCEEDED(link->GetIconLocation(text, sizeof text, &contents.icon_index)));
-            contents.icon = text;
-        }
-    } else {
-        ADD_FAILURE() << "no shell link object";
-    }
-    if (file)
-        file->Release();
-    if (link)
-        link->Release();
-    if (SUCCEEDED(init))
-        CoUninitialize();
-    return contents;
 }
 
 // A scratch folder with a target program in it, removed at the end.

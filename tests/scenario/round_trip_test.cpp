@@ -1,0 +1,135 @@
+// Install, then remove through the installed Uninstall.EXE: afterwards the
+// prefix holds nothing of the product that it did not hold before. The sample
+// product has every kind of entry (normal files in subfolders, a startup
+// shortcut, a shared library, a font, shortcuts of each kind, a product key
+// two levels deep below its maker, all five batches).
+#include "installed_files.h"
+#include "sample_product.h"
+#include "tests/common/console_text.h"
+#include "wine_process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace scenario;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Everything in the prefix that names the product, its maker or its font: the
+// files and folders of drive C: (links followed, so the desktop too) and the
+// lines of the machine's and the user's Software keys as reg.exe exports them.
+// Other tests change the prefix meanwhile; what they do never names this product.
+std::vector<std::string> traces_of(const SampleProduct& p)
+{
+    auto names_product = [&p](const std::string& text) {
+        return text.find(p.name) != std::string::npos || text.find(p.maker) != std::string::npos ||
+               text.find(p.font_file) != std::string::npos;
+    };
+    std::vector<std::string> traces;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(linux_path("C:\\"),
+                                             fs::directory_options::follow_directory_symlink |
+                                                 fs::directory_options::skip_permission_denied,
+                                             error),
+         end;
+         it != end; it.increment(error)) {
+        if (names_product(it->path().string()))
+            traces.push_back(it->path().string());
+    }
+    for (const char* key : {"HKLM\\Software", "HKCU\\Software"}) {
+        std::istringstream exported(reg_export(key));
+        for (std::string line; std::getline(exported, line);)
+            if (names_product(line))
+                traces.push_back(std::string(key) + ": " + line);
+    }
+    return traces;
+}
+
+// Waits up to 30 seconds for the path to disappear.
+bool gone_within_bound(const std::string& path)
+{
+    for (int waited = 0; waited < 300 && path_exists(path); ++waited)
+        std::this_thread::sleep_for(100ms);
+    return !path_exists(path);
+}
+
+// Installs the product in automatic mode; the installation must succeed.
+void install(SampleProduct& product)
+{
+    int exit_code = 0;
+    std::string output = run_to_end(product.build(), {"/a"}, &exit_code);
+    ASSERT_NE(output.find("Installation has been completed successfully."), std::string::npos) << output;
+    ASSERT_TRUE(path_exists(linux_path(product.install_dir() + "\\Uninstall.EXE")));
+}
+
+// What remains once the uninstaller has deleted itself: the same as before.
+void expect_left_as_before(const SampleProduct& product, const std::vector<std::string>& before)
+{
+    EXPECT_TRUE(gone_within_bound(linux_path(product.install_dir())));
+    EXPECT_TRUE(gone_within_bound(linux_path("C:\\delunins.bat")));
+    EXPECT_FALSE(path_exists(linux_path("C:\\ZMITBF.BAT")));
+    EXPECT_EQ(traces_of(product), before);
+}
+
+TEST(RoundTrip, AutomaticRemovalLeavesThePrefixAsBefore)
+{
+    SampleProduct product("round-trip-auto");
+    const std::vector<std::string> before = traces_of(product);
+    install(product);
+    if (HasFatalFailure())
+        return;
+    // The traces do show an installation: its folder, its values, its font.
+    const std::vector<std::string> installed = traces_of(product);
+    for (const std::string& expected : std::vector<std::string>{"Uninstall.EXE", "HKLM\\Software: \"InstallLocation\"",
+                                        "HKCU\\Software: [HKEY_CURRENT_USER\\Software\\" + product.maker, ".ttf"}) {
+        bool seen = false;
+        for (const std::string& trace : installed)
+            seen = seen || trace.find(expected) != std::string::npos;
+        EXPECT_TRUE(seen) << expected;
+    }
+
+    const std::string uninstaller = linux_path(product.install_dir() + "\\Uninstall.EXE");
+    int exit_code = 0;
+    std::string output = run_to_end(uninstaller, {"/a", "/u:" + product.name}, &exit_code);
+    EXPECT_EQ(exit_code, 1);
+    // The batches write to the pipe themselves, untranslated.
+    EXPECT_NE(output.find("pre-uninstall [\"" + product.install_dir() + "\"]\r\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("post-uninstall [\"C:\\\"]\r\n"), std::string::npos) << output;
+    EXPECT_NE(output.find(as_console_text("Deleted font " + product.name + " Sans\r\n")), std::string::npos)
+        << output;
+    EXPECT_NE(output.find(as_console_text("Deleted " + product.shared_file() + "\r\n")), std::string::npos)
+        << output;
+    const std::string success = as_console_text(product.name + " has successfully been uninstalled.\r\n");
+    EXPECT_EQ(output.substr(output.size() - std::min(output.size(), success.size())), success) << output;
+    expect_left_as_before(product, before);
+}
+
+TEST(RoundTrip, InteractiveRemovalLeavesThePrefixAsBefore)
+{
+    SampleProduct product("round-trip-ask");
+    const std::vector<std::string> before = traces_of(product);
+    install(product);
+    if (HasFatalFailure())
+        return;
+
+    WineProcess uninstaller(linux_path(product.install_dir() + "\\Uninstall.EXE"), {"/u:" + product.name});
+    for (const std::string& prompt :
+         {"This will uninstall " + product.name + ".\r\r\n\r\r\nDo you wish to proceed? (Y/N) ",
+          "\r\r\nThe following shared file is no longer used:\r\r\n" + product.shared_file() +
+              "\r\r\nDo you want to delete this file? (Y/N) ",
+          product.name + " has successfully been uninstalled.\r\r\nPress any key to exit.\r\n"}) {
+        ASSERT_TRUE(uninstaller.wait_for(prompt)) << uninstaller.output();
+        uninstaller.reply("y");
+    }
+    EXPECT_EQ(uninstaller.wait_exit(), 1);
+    expect_left_as_before(product, before);
+}
+
+} // namespace
