@@ -99,14 +99,14 @@ void remove_fonts(uint32_t flags, String& problems)
         String file_name = fonts.take_quoted(0);
         if (file_name.is_empty())
             break;
-        bool wanted = true;
-        if (!automatic_mode && (flags & FLAG_ASK_PER_FONT))
-            wanted = ask(format_string("Do you want to delete the font '%s'?", name.c_str()));
-        if (wanted && remove_font(file_name)) {
+        if (!automatic_mode && (flags & FLAG_ASK_PER_FONT) &&
+            !ask(format_string("Do you want to delete the font '%s'?", name.c_str()))) {
+            // Left installed, and no longer listed.
+        } else if (remove_font(file_name)) {
             forget_font(name.c_str(), file_name.c_str());
             deleted = true;
             print_format("Deleted font %s\r\n", name.c_str());
-        } else if (wanted) {
+        } else {
             problems.append_format("Failed to remove font %s\r\n", file_name.c_str());
             kept.append_char('"');
             kept.append(name);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -90,8 +91,9 @@ TEST(Uninstaller, WithoutAProductNameItExplainsItself)
               as_console_text(INSTALLER_BANNER + fatal_frame(NO_ARCHIVE_MESSAGE)));
 }
 
-// Every question answered Yes; then the uninstaller, its folder and the
-// self-removal batch disappear after the last key.
+// Every question answered Yes but one, for a font that then stays installed;
+// the uninstaller, its folder and the self-removal batch disappear after the
+// last key.
 TEST(Uninstaller, AnInteractiveRemovalAsksThenRemovesTheProductAndItself)
 {
     UninstallerFolder folder;
@@ -104,23 +106,32 @@ TEST(Uninstaller, AnInteractiveRemovalAsksThenRemovesTheProductAndItself)
     folder.write("Uninstall.DAT", file + "\r\n");
     std::filesystem::create_directory(folder.path("Shared"));
     folder.write("Shared/s1.dll", "1");
-    // FLAG_ASK_PER_FONT; the font's file is missing, so it counts as removed.
+    const std::string kept_font = linux_path("C:\\windows\\Fonts\\qv_scenario_kept_" + std::to_string(getpid()) + ".ttf");
+    write_file(kept_font, "kept");
+    // FLAG_ASK_PER_FONT. The first font's file is missing, so it counts as removed.
     registration.write("product.reg",
                        "REGEDIT4\r\n\r\n[" + UNINSTALL_KEYS + product + "]\r\n" +
                            "\"InstallLocation\"=" + reg_text(folder.windows_path()) + "\r\n" +
                            "\"ProductFlags\"=dword:00000010\r\n" +
                            "\"SharedPath\"=" + reg_text(shared) + "\r\n" +
                            "\"SharedFiles\"=" + reg_text("\"s1.dll\"") + "\r\n" +
-                           "\"ProductFonts\"=" + reg_text("\"QV Scenario Font\" \"qv_scenario_missing.ttf\" ") +
+                           "\"ProductFonts\"=" +
+                           reg_text("\"QV Scenario Font\" \"qv_scenario_missing.ttf\" \"QV Kept Font\" \"" +
+                                    std::filesystem::path(kept_font).filename().string() + "\" ") +
                            "\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs]\r\n" +
                            reg_text(shared_file) + "=dword:00000001\r\n");
     ASSERT_EQ(reg_command("import \"" + registration.windows_path("product.reg") + "\""), 0);
 
     WineProcess uninstaller(folder.program(), {"/u:" + product});
-    for (const char* prompt : {"Do you wish to proceed? (Y/N) ", "Do you want to delete the font 'QV Scenario Font'? (Y/N) ",
-                               "Do you want to delete this file? (Y/N) ", "Press any key to exit."}) {
+    const std::vector<std::pair<std::string, std::string>> answers = {
+        {"Do you wish to proceed? (Y/N) ", "y"},
+        {"Do you want to delete the font 'QV Scenario Font'? (Y/N) ", "y"},
+        {"Do you want to delete the font 'QV Kept Font'? (Y/N) ", "n"},
+        {"Do you want to delete this file? (Y/N) ", "y"},
+        {"Press any key to exit.", "x"}};
+    for (const auto& [prompt, key] : answers) {
         ASSERT_TRUE(uninstaller.wait_for(prompt)) << uninstaller.output();
-        uninstaller.reply("y");
+        uninstaller.reply(key);
     }
     EXPECT_EQ(uninstaller.wait_exit(), 1);
     EXPECT_EQ(uninstaller.output(),
@@ -128,6 +139,7 @@ TEST(Uninstaller, AnInteractiveRemovalAsksThenRemovesTheProductAndItself)
                               ".\r\n\r\nDo you wish to proceed? (Y/N) Yes\n\n"
                               "\r\nDo you want to delete the font 'QV Scenario Font'? (Y/N) Yes\n"
                               "Deleted font QV Scenario Font\r\n"
+                              "\r\nDo you want to delete the font 'QV Kept Font'? (Y/N) No\n"
                               "Deleted " + file + "\r\n"
                               "\r\nThe following shared file is no longer used:\r\n" + shared_file +
                               "\r\nDo you want to delete this file? (Y/N) Yes\n"
@@ -141,6 +153,8 @@ TEST(Uninstaller, AnInteractiveRemovalAsksThenRemovesTheProductAndItself)
     EXPECT_TRUE(gone_within_bound(linux_path("C:\\delunins.bat")));
     EXPECT_EQ(reg_export(UNINSTALL_KEYS + product), "");
     EXPECT_EQ(shared_count(shared_file), -1);
+    EXPECT_TRUE(path_exists(kept_font));
+    std::filesystem::remove(kept_font);
     reg_command("delete \"" + UNINSTALL_KEYS + product + "\" /f");
 }
 
