@@ -215,7 +215,8 @@ TEST(Installation, InteractiveThroughEveryQuestionAndEveryDirectoryRefusal)
     setup.reply("y");
     ASSERT_TRUE(setup.wait_for("(Y/N)")) << setup.output();
     setup.reply("y");
-    ASSERT_TRUE(setup.wait_for(as_console_text(DIRECTORY_PROMPT))) << setup.output();
+    // Up to the editor's first drawing of the line, which follows the prompt.
+    ASSERT_TRUE(setup.wait_for(as_console_text(DIRECTORY_PROMPT) + "\r" + product.install_dir())) << setup.output();
     const std::string dialogue =
         as_console_text(BANNER + "Welcome to " + product.name + " on C:\\windows.\nYes\n\n" + LICENSE_MENU +
                         "You must press the Y, N, or V key.\r\n\n" + LICENSE_MENU +
