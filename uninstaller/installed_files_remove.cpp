@@ -8,10 +8,9 @@
 namespace {
 
 // The folder that held a file that is gone, then each folder above it, while
-// they are empty and lie below the installation directory. The Part leaves
-// them, so folders such as bin\ that the installation made would keep the
-// installation directory (and with it the self-removal's rd) from ever
-// succeeding.
+// they are empty and lie below the installation directory. Left standing,
+// folders such as bin\ that the installation made would keep the installation
+// directory (and with it the self-removal's rd) from ever succeeding.
 void remove_emptied_folders(const String& file, const char* directory)
 {
     String folder = parent_directory(file.c_str());

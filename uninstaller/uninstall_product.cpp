@@ -38,7 +38,7 @@ bool ask(const String& question)
     return ask_yes_no();
 }
 
-// Step 4: a No ends the process at once.
+// The confirmation; a No ends the process at once.
 void confirm(uint32_t flags, const String& location)
 {
     String question;
@@ -53,7 +53,8 @@ void confirm(uint32_t flags, const String& location)
     print_line("");
 }
 
-// Step 5: a batch that cannot be started is fatal; once run it is not run again.
+// The pre-uninstallation batch: one that cannot be started is fatal; once run
+// it is not run again.
 void run_pre_uninstallation_batch(const String& location, const String& shared_dir)
 {
     String batch = reg_get_string("UninstallBatch1", "");
@@ -82,7 +83,7 @@ bool remove_font(const String& file_name)
     return !folder.is_empty() && (delete_file(path.c_str()) || !file_present(path.c_str()));
 }
 
-// Step 6: ProductFonts is rewritten with the fonts that stay.
+// The product's fonts; ProductFonts is rewritten with the fonts that stay.
 void remove_fonts(uint32_t flags, String& problems)
 {
     String fonts = reg_get_string("ProductFonts", "");
@@ -122,8 +123,8 @@ void remove_fonts(uint32_t flags, String& problems)
         broadcast_font_change();
 }
 
-// Step 8: the product's folder and each parent that it leaves empty, only for
-// a folder below Programs.
+// The start-menu folder and each parent that it leaves empty, only for a
+// folder below Programs.
 void remove_start_menu_folder()
 {
     String menu = reg_get_string("ProductStartMenu", "");
@@ -161,7 +162,7 @@ void offer_shared_file(const String& path)
     }
 }
 
-// Step 9. Once every listed file's count has been taken down, SharedFiles is
+// The shared files. Once every listed file's count has been taken down, SharedFiles is
 // deleted: a later run of a removal that ends with problems then has no count
 // left to take down a second time (nor has a later copy-over installation,
 // which releases the counts that SharedFiles lists). When the counts cannot
@@ -189,7 +190,7 @@ void release_shared_files(const String& shared_dir, String& problems)
     reg_delete_value("SharedFiles");
 }
 
-// Step 10.
+// The shared directory, when nothing is left in it.
 void remove_shared_directory(const String& shared_dir)
 {
     print_line("");
@@ -197,7 +198,7 @@ void remove_shared_directory(const String& shared_dir)
         print_format("Removed %s\r\n", shared_dir.c_str());
 }
 
-// Step 11.
+// The product's own keys under both roots.
 void remove_product_keys()
 {
     String key = reg_get_string("ProductRegistry", "");
@@ -208,7 +209,7 @@ void remove_product_keys()
     reg_delete_value("ProductRegistry");
 }
 
-// Step 12: never the Program Files folder itself.
+// The whole installation directory; never the Program Files folder itself.
 void expunge_directory(const String& location, String& problems)
 {
     if (same_path(location.c_str(), program_files_folder().c_str())) {
@@ -219,7 +220,8 @@ void expunge_directory(const String& location, String& problems)
     print_format("Expunged %s\r\n\r\n", location.c_str());
 }
 
-// Step 13, only in a run without problems so far.
+// The post-uninstallation batch and the unregistration, only in a run without
+// problems so far.
 void unregister_product(const String& location, String& problems)
 {
     String batch = reg_get_string("UninstallBatch2", "");
@@ -233,7 +235,7 @@ void unregister_product(const String& location, String& problems)
         problems.append(UNREGISTER_FAILED);
 }
 
-// Step 15.
+// The final report; true for a complete removal.
 bool report(const String& problems)
 {
     if (problems.is_empty()) {

@@ -1,4 +1,4 @@
-// What the setup program prints in every run, as the Parts give it: the
+// What the setup program prints in every run: the
 // banners, the bare program's message, the usage text and the fatal frame.
 #pragma once
 
