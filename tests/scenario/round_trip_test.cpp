@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace scenario;
@@ -52,28 +51,11 @@ std::vector<std::string> traces_of(const SampleProduct& p)
     return traces;
 }
 
-// Waits up to 30 seconds for the path to disappear.
-bool gone_within_bound(const std::string& path)
-{
-    for (int waited = 0; waited < 300 && path_exists(path); ++waited)
-        std::this_thread::sleep_for(100ms);
-    return !path_exists(path);
-}
-
-// Installs the product in automatic mode; the installation must succeed.
-void install(SampleProduct& product)
-{
-    int exit_code = 0;
-    std::string output = run_to_end(product.build(), {"/a"}, &exit_code);
-    ASSERT_NE(output.find("Installation has been completed successfully."), std::string::npos) << output;
-    ASSERT_TRUE(path_exists(linux_path(product.install_dir() + "\\Uninstall.EXE")));
-}
-
 // What remains once the uninstaller has deleted itself: the same as before.
 void expect_left_as_before(const SampleProduct& product, const std::vector<std::string>& before)
 {
-    EXPECT_TRUE(gone_within_bound(linux_path(product.install_dir())));
-    EXPECT_TRUE(gone_within_bound(linux_path("C:\\delunins.bat")));
+    EXPECT_TRUE(wait_until_gone(linux_path(product.install_dir())));
+    EXPECT_TRUE(wait_until_gone(linux_path("C:\\delunins.bat")));
     EXPECT_FALSE(path_exists(linux_path("C:\\ZMITBF.BAT")));
     EXPECT_EQ(traces_of(product), before);
 }
@@ -82,7 +64,7 @@ TEST(RoundTrip, AutomaticRemovalLeavesThePrefixAsBefore)
 {
     SampleProduct product("round-trip-auto");
     const std::vector<std::string> before = traces_of(product);
-    install(product);
+    install_automatically(product);
     if (HasFatalFailure())
         return;
     // The traces do show an installation: its folder, its values, its font.
@@ -115,7 +97,7 @@ TEST(RoundTrip, InteractiveRemovalLeavesThePrefixAsBefore)
 {
     SampleProduct product("round-trip-ask");
     const std::vector<std::string> before = traces_of(product);
-    install(product);
+    install_automatically(product);
     if (HasFatalFailure())
         return;
 

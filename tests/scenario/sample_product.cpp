@@ -1,6 +1,11 @@
 #include "sample_product.h"
 
+#include "wine_process.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace scenario {
 
@@ -27,8 +32,8 @@ std::string toml_string(const std::string& text)
 
 } // namespace
 
-SampleProduct::SampleProduct(const std::string& tag)
-    : name("Scn " + tag), maker("Scn Maker " + tag), font_file("scn-" + tag + ".ttf")
+SampleProduct::SampleProduct(const std::string& tag, const std::string& maker_tag)
+    : name("Scn " + tag), maker("Scn Maker " + (maker_tag.empty() ? tag : maker_tag)), font_file("scn-" + tag + ".ttf")
 {
 }
 
@@ -102,6 +107,21 @@ std::string SampleProduct::build(const SampleOptions& options)
                     "\ntype = \"font\"\nlabel = " + toml_string(name + " Sans") + "\ndate = \"2024-06-01 12:00:00\"\n";
     manifest += options.extra_files;
     return folder_.build(manifest);
+}
+
+void install_automatically(SampleProduct& product)
+{
+    int exit_code = 0;
+    std::string output = run_to_end(product.build(), {"/a"}, &exit_code);
+    ASSERT_NE(output.find("Installation has been completed successfully."), std::string::npos) << output;
+    ASSERT_TRUE(path_exists(linux_path(product.install_dir() + "\\Uninstall.EXE")));
+}
+
+bool wait_until_gone(const std::string& linux_path)
+{
+    for (int waited = 0; waited < 300 && path_exists(linux_path); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return !path_exists(linux_path);
 }
 
 int shared_count(const std::string& windows_path)

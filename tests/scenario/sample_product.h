@@ -27,8 +27,9 @@ struct SampleOptions {
 
 class SampleProduct {
 public:
-    // tag makes every name of this product unique among the tests.
-    explicit SampleProduct(const std::string& tag);
+    // tag makes every name of this product unique among the tests; products
+    // given the same maker_tag share their maker, so their shared directory.
+    explicit SampleProduct(const std::string& tag, const std::string& maker_tag = "");
     // Removes everything an installation of it may have left.
     ~SampleProduct();
 
@@ -61,6 +62,12 @@ public:
 private:
     ProductFolder folder_;
 };
+
+// Builds the product and installs it with /a; the installation must succeed.
+void install_automatically(SampleProduct& product);
+
+// Waits up to 30 seconds for the path (Linux) to disappear; false when it stays.
+bool wait_until_gone(const std::string& linux_path);
 
 // The count of the shared file in SharedDLLs, -1 when it has no value.
 int shared_count(const std::string& windows_path);
