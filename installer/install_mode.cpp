@@ -1,7 +1,10 @@
 #include "archive/open_archive.h"
 #include "core32/fatal.h"
-#include "installer/archive_contents.h"
 #include "installer/banners.h"
+#include "installer/file_storing.h"
+#include "installer/pre_installation_dialogue.h"
+#include "installer/program_state.h"
+#include "installer/registration.h"
 #include "installer/install_state.h"
 #include "installer/modes.h"
 #include "system/path_text.h"
@@ -16,7 +19,10 @@ void run_install_mode(const char* argv0, const String& install_dir)
     state.own_path = argv0;
     add_default_extension(state.own_path, "EXE");
     open_archive(state);
-    // The dialogue before the installation and the storing of files come here.
-    read_archive_contents(state);
-    end_program();
+    // Without a name the product could be neither registered nor found again.
+    if (product_name.is_empty())
+        fatal_error("This installation does not name its product.  Start it with /n:\"product name\".");
+    run_pre_installation_dialogue(state);
+    extract_and_store_files(state);
+    register_installation(state);
 }

@@ -27,3 +27,8 @@ bool run_process(const char* command_line, int options, const char* directory)
     CloseHandle(child.hProcess);
     return true;
 }
+
+void sleep_milliseconds(unsigned milliseconds)
+{
+    Sleep(milliseconds);
+}

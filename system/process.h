@@ -10,3 +10,6 @@ constexpr int RUN_WAIT = 2;
 // waits without a time limit for the child to end. false when the child cannot
 // be started; its exit code is not looked at.
 bool run_process(const char* command_line, int options, const char* directory = nullptr);
+
+// Gives up the processor for about the given time.
+void sleep_milliseconds(unsigned milliseconds);

@@ -1,0 +1,11 @@
+// Texts of the dialogue before an installation that depend on data only.
+#pragma once
+
+#include "core32/string.h"
+
+// How an installed version compares with the one being installed: "A previous
+// copy" when either reads as 0, else "The same version", "An older version" or
+// "A newer version" (of the installed one). The installed text is read from
+// its first number (commas dropped); the archive's from its first character, so
+// a version that starts with a letter reads as 0.
+const char* installed_version_words(const String& installed_version, const char* archive_version);

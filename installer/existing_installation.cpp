@@ -1,0 +1,103 @@
+#include "console/prompts.h"
+#include "core32/fatal.h"
+#include "core32/output.h"
+#include "installer/completion.h"
+#include "installer/dialogue_text.h"
+#include "installer/install_state.h"
+#include "installer/pre_installation_dialogue.h"
+#include "installer/program_state.h"
+#include "system/directories.h"
+#include "system/registry.h"
+#include "uninstaller/uninstall_key.h"
+#include "uninstaller/uninstall_product.h"
+
+namespace {
+
+// Asks the question of a text that carries the product's name and location, so
+// it is printed as it stands, never used as a format.
+bool ask_verbatim(String question)
+{
+    question.append(" (Y/N) ");
+    print_text(question.c_str());
+    return ask_yes_no();
+}
+
+// true for copying over the earlier installation at location, false for
+// removing it first; a No to every alternative ends the process.
+bool choose_copy_over(const InstallState& state, const String& location)
+{
+    const uint32_t flags = state.header.flags;
+    if (automatic_mode)
+        return !(flags & FLAG_UNINSTALL_FIRST);
+
+    String message = installed_version_words(reg_get_string("DisplayVersion", ""), state.header.version.c_str());
+    message.append(" of ");
+    message.append(product_name);
+    message.append(" is installed at:\r\n");
+    message.append(location);
+    message.append("\r\n\r\n");
+
+    bool copy_over = false;
+    if (!(flags & FLAG_UNINSTALL_FIRST)) {
+        message.append("Do you want to copy over the previous installation?  This will not erase any of your "
+                       "working files and is generally safe.");
+        copy_over = ask_verbatim(message);
+        if (!copy_over) {
+            print_line("");
+            String question;
+            question.format("You cannot install %s twice.\r\n\r\nDo you want to uninstall it?", product_name.c_str());
+            if (!ask_verbatim(question))
+                end_program();
+        }
+    } else {
+        message.append("You must uninstall the previous installation first.\r\nDo you wish to do this now?");
+        if (!ask_verbatim(message))
+            end_program();
+    }
+    print_line("");
+    return copy_over;
+}
+
+// Removes the earlier installation; when that fails the user may go on anyway,
+// otherwise the log goes to the old location and the process ends.
+void remove_earlier_installation(const InstallState& state, const String& location)
+{
+    static const char FAILED[] = "The previous installation could not be uninstalled.\r\n\r\n";
+    reg_close();
+    if (!uninstall_product()) {
+        bool proceed = false;
+        if (!automatic_mode) {
+            print_format("\r\n%s (Y/N) ", "The previous installation could not be uninstalled.\r\n\r\n"
+                                           "Are you sure you want to proceed with the installation?");
+            proceed = ask_yes_no();
+            print_line("");
+        }
+        if (!proceed) {
+            finish_installation(FAILED, location.c_str(), state.header.flags, false /*reinstall*/,
+                                false /*report*/, state.header.version.c_str());
+            end_program();
+        }
+    }
+    reg_open_software_or_die(uninstall_key_path(product_name.c_str()).c_str(), false /*current_user*/);
+    print_line("");
+}
+
+} // namespace
+
+bool settle_existing_installation(InstallState& state)
+{
+    state.reinstall = false;
+    if (!(state.header.flags & FLAG_UNINSTALLABLE))
+        return false;
+    String location = reg_get_string("InstallLocation", "");
+    if (location.is_empty() || !directory_exists(location.c_str()))
+        return false;
+
+    if (choose_copy_over(state, location)) {
+        state.reinstall = true;
+        state.install_dir = location;
+        return true;
+    }
+    remove_earlier_installation(state, location);
+    return false;
+}

@@ -1,0 +1,115 @@
+#include "installer/pre_installation_dialogue.h"
+
+#include "console/prompts.h"
+#include "core32/fatal.h"
+#include "core32/output.h"
+#include "installer/completion.h"
+#include "installer/install_state.h"
+#include "installer/program_state.h"
+#include "system/directories.h"
+#include "system/path_text.h"
+#include "system/registry.h"
+#include "system/shell_folders.h"
+#include "system/system_directories.h"
+#include "uninstaller/uninstall_key.h"
+
+#include <cctype>
+
+void run_pre_installation_dialogue(InstallState& state)
+{
+    prepare_installation(state);
+    if (!automatic_mode)
+        show_welcome_license_readme(state);
+    if (settle_existing_installation(state))
+        return;
+    settle_install_directory(state);
+}
+
+void prepare_installation(InstallState& state)
+{
+    const ArchiveHeader& header = state.header;
+    if (header.flags & FLAG_UNINSTALLABLE) {
+        state.shared_dir = join_path(common_files_folder().c_str(), header.publisher.c_str());
+        create_directory_tree_or_die(state.shared_dir.c_str());
+        reg_open_software_or_die(uninstall_key_path(product_name.c_str()).c_str(), false /*current_user*/);
+    }
+
+    state.product_start_menu = "Programs\\";
+    if (!header.product_start_menu.is_empty()) {
+        state.product_start_menu.append(header.product_start_menu);
+    } else {
+        if (!header.publisher.is_empty()) {
+            state.product_start_menu.append(header.publisher);
+            state.product_start_menu.append_char('\\');
+        }
+        state.product_start_menu.append(product_name);
+    }
+
+    if (!state.install_dir.is_empty())
+        return;
+    if (header.default_dir.is_empty()) {
+        state.install_dir = product_name;
+    } else {
+        state.install_dir = header.default_dir;
+        state.install_dir.replace_all("<os>", windows_directory().c_str());
+    }
+    complete_path(state.install_dir, program_files_folder().c_str());
+}
+
+namespace {
+
+// The licence menu: returns once the user agreed; N ends the process.
+void agree_to_license(const String& license)
+{
+    for (;;) {
+        print_line("Before installing this software, you must agree to the terms of the license\r\nagreement.");
+        print_line("Y) Yes, I agree to the terms.");
+        print_line("N) No, I do not agree to the terms.");
+        print_line("V) View the license agreement.");
+        flush_keyboard();
+        int key = wait_for_key();
+        // Without console input no answer can ever come: that is a No, not a
+        // menu repeated for ever.
+        if (key < 0)
+            end_program();
+        switch (std::toupper(key)) {
+        case 'N':
+            end_program();
+        case 'V':
+            print_line("View\r\n");
+            view_text("License.TXT", license);
+            break;
+        case 'Y':
+            print_line("Yes\r\n");
+            return;
+        default:
+            print_line("You must press the Y, N, or V key.\r\n");
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void show_welcome_license_readme(const InstallState& state)
+{
+    const ArchiveHeader& header = state.header;
+    String welcome = header.welcome_text;
+    welcome.replace_all("<product>", product_name.c_str());
+    welcome.replace_all("<os>", windows_directory().c_str());
+    print_line(welcome.c_str());
+    if (!ask_yes_no())
+        end_program();
+    print_line("");
+
+    if (!header.license_text.is_empty())
+        agree_to_license(header.license_text);
+
+    if (!header.readme_text.is_empty()) {
+        print_line("There is important information you should read before installing this product.\r\n"
+                   "Do you wish to read this information now? (Y/N)");
+        if (ask_yes_no())
+            view_text("Readme.TXT", header.readme_text);
+        print_line("");
+    }
+}
