@@ -1,11 +1,13 @@
 // An installer made by the builder, run under Wine: it reads its header and its
 // data area from setup.exe alone or with continuation disks, asks for a missing
 // disk, and stops with the exact message when any part of it is damaged.
+#include "installed_files.h"
 #include "tests/common/console_text.h"
 #include "wine_process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,13 +79,16 @@ public:
         const char* made = mkdtemp(pattern);
         EXPECT_NE(made, nullptr);
         folder_ = made ? made : "/tmp";
+        // A name of its own, so that products of tests running side by side
+        // never meet in the registry or in Program Files.
+        name_ = "Scenario " + folder_.substr(folder_.size() - 6);
         std::string content(second_size, 'x');
         for (size_t i = 0; i < content.size(); ++i)
             content[i] = static_cast<char>('a' + (i * 7 + i / 13) % 26);
         write_text(folder_ + "/first.txt", "first file\r\n");
         write_text(folder_ + "/second.txt", content);
         write_text(folder_ + "/manifest.toml",
-                   "[product]\nname = \"Scenario\"\npublisher = \"Quorvane Tests\"\nversion = \"1.0\"\n"
+                   "[product]\nname = \"" + name_ + "\"\npublisher = \"Quorvane Tests\"\nversion = \"1.0\"\n"
                    "date = \"2024-06-01 12:00:00\"\n[flags]\n" +
                        flags + "\n[data]\n" + data +
                        "\n[[file]]\nsource = \"first.txt\"\ndestination = \"ab\\\\first.txt\"\n"
@@ -94,7 +99,13 @@ public:
                               "/build.log' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << read_text(folder_ + "/build.log");
     }
-    ~Product() { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+    ~Product()
+    {
+        std::system(("rm -rf '" + folder_ + "'").c_str());
+        scenario::remove_tree(scenario::linux_path("C:\\Program Files\\" + name_));
+        scenario::reg_command("delete \"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
+                              name_ + "\" /f");
+    }
     Product(const Product&) = delete;
     Product& operator=(const Product&) = delete;
 
@@ -110,9 +121,20 @@ public:
 
 private:
     std::string folder_;
+    std::string name_;
 };
 
-// The output of a run that reads the whole archive and ends by itself.
+// The output of an automatic run that reads the whole archive and installs it.
+void expect_installed_after(const std::string& output, const std::string& reading)
+{
+    EXPECT_EQ(output.substr(0, reading.size()), reading);
+    EXPECT_NE(output.find(as_console_text("Storing files...\r\nab\\first.txt -> C:\\Program Files\\Scenario ")),
+              std::string::npos)
+        << output;
+    const std::string success = as_console_text("\nInstallation has been completed successfully.\n");
+    EXPECT_EQ(output.substr(output.size() - std::min(output.size(), success.size())), success);
+}
+
 std::string successful_reading(bool compressed)
 {
     return as_console_text(BANNER + "Extracting files...OK\n" + (compressed ? "Decompressing...OK\n" : ""));
@@ -121,7 +143,7 @@ std::string successful_reading(bool compressed)
 // Runs setup.exe until its fatal frame, checks the key wait, presses a key.
 std::string run_until_fatal_key(const std::string& setup)
 {
-    WineProcess process(setup, {});
+    WineProcess process(setup, {"/a"});
     EXPECT_TRUE(process.wait_for("Press any key to exit.")) << process.output();
     EXPECT_TRUE(process.still_running_after(300ms)) << "no wait for a key";
     process.send_keys("x");
@@ -136,8 +158,8 @@ TEST(ArchiveReading, ReadsHeaderAndDataFromSetupAlone)
         Product product(compressed ? "compressed = true" : "compressed = false\nheader_compressed = false",
                         "checksums = true\nuninstallable = true");
         int exit_code = 0;
-        std::string output = scenario::run_to_end(product.setup(), {}, &exit_code);
-        EXPECT_EQ(output, successful_reading(compressed));
+        std::string output = scenario::run_to_end(product.setup(), {"/a"}, &exit_code);
+        expect_installed_after(output, successful_reading(compressed));
         EXPECT_EQ(exit_code, 1);
     }
 }
@@ -155,8 +177,8 @@ TEST(ArchiveReading, ReadsADataAreaSplitOverDisks)
     Product product(split_data(), "checksums = true", SPLIT_SIZE);
     ASSERT_EQ(access(product.disk(2).c_str(), F_OK), 0) << "the product was not split";
     int exit_code = 0;
-    std::string output = scenario::run_to_end(product.setup(), {}, &exit_code);
-    EXPECT_EQ(output, successful_reading(false));
+    std::string output = scenario::run_to_end(product.setup(), {"/a"}, &exit_code);
+    expect_installed_after(output, successful_reading(false));
     EXPECT_EQ(exit_code, 1);
 }
 
@@ -183,7 +205,7 @@ TEST(ArchiveReading, AsksForAMissingDiskUntilItIsThere)
     std::string away = product.disk(disk) + ".away";
     ASSERT_EQ(std::rename(product.disk(disk).c_str(), away.c_str()), 0);
 
-    WineProcess setup(product.setup(), {});
+    WineProcess setup(product.setup(), {"/a"});
     ASSERT_TRUE(setup.wait_for(disk_prompt(disk))) << setup.output();
     EXPECT_TRUE(setup.still_running_after(300ms));
     setup.reply("x"); // still missing: asked again
@@ -191,9 +213,8 @@ TEST(ArchiveReading, AsksForAMissingDiskUntilItIsThere)
     ASSERT_EQ(std::rename(away.c_str(), product.disk(disk).c_str()), 0);
     setup.reply("x");
     EXPECT_EQ(setup.wait_exit(), 1);
-    EXPECT_EQ(setup.output(),
-              as_console_text(BANNER) + "Extracting files..." + disk_prompt(disk) + disk_prompt(disk) +
-                  as_console_text("\r\n\n"));
+    expect_installed_after(setup.output(), as_console_text(BANNER) + "Extracting files..." + disk_prompt(disk) +
+                                               disk_prompt(disk) + as_console_text("\r\n\n"));
 }
 
 TEST(ArchiveReading, EscapeAtTheDiskPromptAbortsTheInstallation)
@@ -201,7 +222,7 @@ TEST(ArchiveReading, EscapeAtTheDiskPromptAbortsTheInstallation)
     Product product(split_data(), "", SPLIT_SIZE);
     ASSERT_EQ(std::remove(product.disk(2).c_str()), 0);
 
-    WineProcess setup(product.setup(), {});
+    WineProcess setup(product.setup(), {"/a"});
     ASSERT_TRUE(setup.wait_for(disk_prompt(2))) << setup.output();
     setup.reply("\x1b\x1b");
     ASSERT_TRUE(setup.wait_for("Installation aborted by the user. Press any key.")) << setup.output();
@@ -311,8 +332,8 @@ TEST(ArchiveReading, WithoutChecksumsChangedContentIsReadWithoutComplaint)
     file[0x50] ^= 0x20;
     write_bytes(product.setup(), file);
     int exit_code = 0;
-    std::string output = scenario::run_to_end(product.setup(), {}, &exit_code);
-    EXPECT_EQ(output, successful_reading(false));
+    std::string output = scenario::run_to_end(product.setup(), {"/a"}, &exit_code);
+    expect_installed_after(output, successful_reading(false));
     EXPECT_EQ(exit_code, 1);
 }
 

@@ -1,0 +1,55 @@
+// Texts the installer derives from data alone: how an installed version
+// compares with the archive's, and the name under which a font is recorded.
+#include "installer/dialogue_text.h"
+#include "system/fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(InstalledVersionWords, ReadBothVersionsAsNumbersBeforeComparing)
+{
+    struct Case {
+        const char* installed;
+        const char* archive;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"Version 2.0", "2.5", "An older version"},    // installed text read from its first digit
+        {"2.5", "Release 2.5", "A previous copy"},     // archive text read from its first character
+        {"2.5", "2.5", "The same version"},
+        {"3", "2.5", "A newer version"},
+        {"1,200.5", "1200.5", "The same version"},     // commas dropped from the installed text
+        {"", "2.5", "A previous copy"},
+        {"2.5", "", "A previous copy"},
+        {"0.0", "1.0", "A previous copy"},
+        {"v1.9", "1.10", "A newer version"},           // 1.9 > 1.10 as numbers
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.installed) + " / " + c.archive);
+        EXPECT_STREQ(installed_version_words(c.installed, c.archive), c.words);
+    }
+}
+
+TEST(FontValueName, DisplayNameAndTheKindThatTheExtensionTells)
+{
+    struct Case {
+        const char* display;
+        const char* file;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", "DejaVuSans.ttf", "DejaVu Sans (TrueType)"},
+        {"Collection", "many.TTC", "Collection (TrueType)"},
+        {"Modern", "modern.otf", "Modern (OpenType)"},
+        {"Courier 10,12,15", "coure.fon", "Courier 10,12,15"},
+        {"", "plain.ttf", "plain.ttf (TrueType)"},
+        {"Dotless", "dotless", "Dotless"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(font_value_name(c.display, c.file).c_str()), c.value) << c.file;
+}
+
+} // namespace

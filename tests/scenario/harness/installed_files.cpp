@@ -1,0 +1,213 @@
+#include "installed_files.h"
+
+#include "wine_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace scenario {
+
+namespace {
+
+std::string prefix_folder()
+{
+    std::string runner = wine_run_path();
+    return runner.substr(0, runner.rfind('/')) + "/wine/prefix";
+}
+
+std::string shell_quoted(const std::string& text)
+{
+    std::string result = "'";
+    for (char c : text)
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+// Runs a command line of the wine-run script; its exit code.
+int run_wine(const std::string& arguments)
+{
+    std::string command = shell_quoted(wine_run_path()) + " " + arguments + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// reg.exe writes UTF-16 LE with a byte order mark; the tests use ASCII names.
+std::string from_utf16(const std::string& bytes)
+{
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += bytes[i + 1] == 0 ? bytes[i] : '?';
+    return text;
+}
+
+std::string scratch_name(const char* stem)
+{
+    char pattern[64];
+    std::snprintf(pattern, sizeof pattern, "/tmp/%s-XXXXXX", stem);
+    int fd = mkstemp(pattern);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0)
+        close(fd);
+    return pattern;
+}
+
+void walk(const std::string& root, const std::string& relative, std::vector<std::string>& found)
+{
+    DIR* dir = opendir((root + "/" + relative).c_str());
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::string inner = relative.empty() ? name : relative + "/" + name;
+        struct stat info;
+        if (stat((root + "/" + inner).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            walk(root, inner, found);
+        else
+            found.push_back(inner);
+    }
+    closedir(dir);
+}
+
+} // namespace
+
+std::string linux_path(const std::string& windows_path)
+{
+    std::string rest = windows_path;
+    if (rest.size() >= 2 && (rest[0] == 'C' || rest[0] == 'c') && rest[1] == ':')
+        rest = rest.substr(2);
+    else
+        ADD_FAILURE() << "not a path on drive C: " << windows_path;
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    return prefix_folder() + "/drive_c" + rest;
+}
+
+bool path_exists(const std::string& linux_path)
+{
+    return access(linux_path.c_str(), F_OK) == 0;
+}
+
+std::string read_file(const std::string& linux_path)
+{
+    std::ifstream in(linux_path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& linux_path, const std::string& content)
+{
+    std::ofstream out(linux_path, std::ios::binary | std::ios::trunc);
+    out << content;
+    EXPECT_TRUE(out.good()) << linux_path;
+}
+
+std::vector<std::string> list_tree(const std::string& linux_folder)
+{
+    std::vector<std::string> found;
+    walk(linux_folder, "", found);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+void remove_tree(const std::string& linux_path)
+{
+    std::system(("rm -rf " + shell_quoted(linux_path)).c_str());
+}
+
+std::string reg_export(const std::string& key)
+{
+    std::string file = scratch_name("qv-reg");
+    std::string text;
+    if (run_wine("reg export " + shell_quoted(key) + " " + shell_quoted("Z:" + file) + " /y") == 0)
+        text = from_utf16(read_file(file));
+    std::remove(file.c_str());
+    return text;
+}
+
+std::string reg_value_line(const std::string& exported, const std::string& value_name)
+{
+    std::string start = "\"" + value_name + "\"=";
+    size_t at = exported.find("\r\n" + start);
+    if (at == std::string::npos)
+        return "";
+    at += 2;
+    return exported.substr(at, exported.find("\r\n", at) - at);
+}
+
+int reg_command(const std::string& arguments)
+{
+    return run_wine("reg " + arguments);
+}
+
+Link read_link(const std::string& windows_path)
+{
+    std::string out = scratch_name("qv-link");
+    std::string command = shell_quoted(wine_run_path()) + " " + shell_quoted(QV_LINK_PROBE) + " " + shell_quoted(windows_path) +
+                          " >" + shell_quoted(out) + " 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::string line = read_file(out);
+    std::remove(out.c_str());
+    Link link;
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t bar; (bar = line.find_first_of("|\r\n", start)) != std::string::npos; start = bar + 1) {
+        fields.push_back(line.substr(start, bar - start));
+        if (line[bar] != '|')
+            break;
+    }
+    if (fields.size() == 4) {
+        link.loaded = fields[0] == "1";
+        link.target = fields[1];
+        link.arguments = fields[2];
+        link.working_dir = fields[3];
+    } else {
+        ADD_FAILURE() << "link probe said: " << line;
+    }
+    return link;
+}
+
+ProductFolder::ProductFolder()
+{
+    char pattern[] = "/tmp/qv-product-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    EXPECT_NE(made, nullptr);
+    path_ = made ? made : "/tmp/qv-product-failed";
+}
+
+ProductFolder::~ProductFolder()
+{
+    remove_tree(path_);
+}
+
+void ProductFolder::write(const std::string& relative, const std::string& content)
+{
+    std::string full = path_ + "/" + relative;
+    std::system(("mkdir -p " + shell_quoted(full.substr(0, full.rfind('/')))).c_str());
+    write_file(full, content);
+}
+
+void ProductFolder::copy(const std::string& relative, const std::string& from)
+{
+    write(relative, read_file(from));
+    EXPECT_TRUE(path_exists(from)) << from;
+}
+
+std::string ProductFolder::build(const std::string& manifest)
+{
+    write("manifest.toml", manifest);
+    std::string setup = path_ + "/setup.exe";
+    std::string command = shell_quoted(QV_QUORVANE) + " build " + shell_quoted(path_ + "/manifest.toml") +
+                          " --arch x86_64 -o " + shell_quoted(setup) + " >" + shell_quoted(path_ + "/build.log") + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << read_file(path_ + "/build.log");
+    return setup;
+}
+
+} // namespace scenario

@@ -1,0 +1,62 @@
+// What an installation left in the test prefix: files on drive C:, registry
+// keys as reg.exe exports them, and shortcuts as the shell reads them; and the
+// products the tests install, made by the builder in a scratch folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace scenario {
+
+// The Linux path of a Windows path on drive C: of the test prefix (C:\a\b gives
+// <prefix>/drive_c/a/b). The drive letter may be in either case.
+std::string linux_path(const std::string& windows_path);
+
+bool path_exists(const std::string& linux_path);
+std::string read_file(const std::string& linux_path);
+void write_file(const std::string& linux_path, const std::string& content);
+// Every file below the folder, relative to it with / between names, sorted.
+std::vector<std::string> list_tree(const std::string& linux_folder);
+void remove_tree(const std::string& linux_path);
+
+// The key's export by reg.exe (HKLM\..., HKCU\...), as plain text with its
+// header line and CR LF; empty when the key does not exist.
+std::string reg_export(const std::string& key);
+// One value line of an export, such as "\"DisplayName\"=\"Tool\""; empty when missing.
+std::string reg_value_line(const std::string& exported, const std::string& value_name);
+// Runs reg.exe with the arguments (such as "delete", key, "/f"); its exit code.
+int reg_command(const std::string& arguments);
+
+struct Link {
+    bool loaded = false;
+    std::string target;
+    std::string arguments;
+    std::string working_dir;
+};
+// Reads the link file at a Windows path through the shell's link object.
+Link read_link(const std::string& windows_path);
+
+// A product made by the builder from files written into a scratch folder
+// that is removed again at the end.
+class ProductFolder {
+public:
+    ProductFolder();
+    ~ProductFolder();
+    ProductFolder(const ProductFolder&) = delete;
+    ProductFolder& operator=(const ProductFolder&) = delete;
+
+    // Writes a source file (relative name with /) into the folder.
+    void write(const std::string& relative, const std::string& content);
+    // Copies an existing file into the folder under the relative name.
+    void copy(const std::string& relative, const std::string& from);
+    // Builds setup.exe (x86_64) from the manifest; the test fails when the
+    // builder does. Returns the installer's Linux path.
+    std::string build(const std::string& manifest);
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace scenario

@@ -1,0 +1,5 @@
+// The shared library of the scenario products.
+extern "C" __declspec(dllexport) int scenario_shared_answer(void)
+{
+    return 42;
+}
