@@ -4,6 +4,7 @@
 #include "core32/fatal.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -24,37 +25,13 @@ uint32_t read_u32(const uint8_t* bytes)
     fatal_error("Decompress error 2 b=%d max=%d", static_cast<int>(token_end), static_cast<int>(length));
 }
 
-// Makes room for n more bytes at the cursor. The buffer's size runs ahead of the
-// cursor and grows by doubling, so a block that expands far beyond the first
-// estimate costs a few reallocations rather than one per token.
-void reserve_output(Buffer& output, int32_t n)
+// Walks the tokens without writing anything: every malformed token is fatal
+// exactly where decoding would meet it, and the result is the decoded length.
+// The block format does not store that length; knowing it lets the output be
+// allocated once, at its final size, instead of grown and copied.
+int64_t checked_decoded_length(const uint8_t* data, int32_t length)
 {
-    int64_t needed = static_cast<int64_t>(output.cursor()) + n;
-    if (needed <= output.size())
-        return;
-    int64_t doubled = static_cast<int64_t>(output.size()) * 2;
-    int64_t limit = INT32_MAX - BUFFER_HEADROOM;
-    int64_t target = doubled > needed ? doubled : needed;
-    if (target > limit)
-        target = needed; // too large a doubling: let the buffer decide what it can hold
-    if (target > INT32_MAX)
-        fatal_error("Out of memory");
-    output.ensure_size(static_cast<int32_t>(target));
-}
-
-} // namespace
-
-bool decompress_block(const uint8_t* data, int32_t length, Buffer& out)
-{
-    if (!data || length <= COMPRESSED_MIN_BLOCK || read_u32(data) != COMPRESSED_MAGIC)
-        return false;
-
-    // Twice the input covers the usual ratios; the cursor marks the end of the output.
-    int64_t estimate = static_cast<int64_t>(length) * 2;
-    if (estimate > INT32_MAX - BUFFER_HEADROOM)
-        estimate = length;
-    Buffer output(static_cast<int32_t>(estimate));
-
+    int64_t written = 0;
     int32_t p = COMPRESSED_MAGIC_SIZE;
     while (p < length) {
         int c = static_cast<int8_t>(data[p]);
@@ -64,8 +41,7 @@ bool decompress_block(const uint8_t* data, int32_t length, Buffer& out)
             int64_t end = static_cast<int64_t>(p) + c;
             if (end > length)
                 past_the_end(end, length);
-            reserve_output(output, c);
-            output.write(data + p, c);
+            written += c;
             p += c;
         } else if (c == LONG_LITERAL_CONTROL) {
             // Long literal: a 16-bit count, then that many bytes (possibly none).
@@ -76,16 +52,13 @@ bool decompress_block(const uint8_t* data, int32_t length, Buffer& out)
             int64_t end = static_cast<int64_t>(p) + n;
             if (end > length)
                 past_the_end(end, length);
-            reserve_output(output, n);
-            output.write(data + p, n);
+            written += n;
             p += n;
         } else if (c == FILL_CONTROL) {
             // Fill run: value, then k for k + 6 copies.
             if (static_cast<int64_t>(p) + 2 > length)
                 past_the_end(static_cast<int64_t>(p) + 2, length);
-            int32_t n = data[p + 1] + FILL_MIN;
-            reserve_output(output, n);
-            output.write_fill(data[p], n);
+            written += data[p + 1] + FILL_MIN;
             p += 2;
         } else {
             // Back-reference: -c + 4 bytes from d + 4 bytes back. The source must lie
@@ -94,22 +67,63 @@ bool decompress_block(const uint8_t* data, int32_t length, Buffer& out)
                 past_the_end(static_cast<int64_t>(p) + 2, length);
             int32_t distance = read_u16(data + p) + DISTANCE_MIN;
             int32_t count = -c + 4;
-            int32_t cursor = output.cursor();
-            if (distance > cursor || distance < count)
-                fatal_error("Decompress error 1: %d %d %d", static_cast<int>(cursor),
-                            static_cast<int>(distance), -c);
-            reserve_output(output, count);
-            if (!output.copy_within(cursor - distance, count))
-                fatal_error("Decompress error 1: %d %d %d", static_cast<int>(cursor),
-                            static_cast<int>(distance), -c);
+            if (distance > written || distance < count)
+                fatal_error("Decompress error 1: %d %d %d", static_cast<int>(written), static_cast<int>(distance), -c);
+            written += count;
             p += 2;
         }
+        if (written > INT32_MAX - BUFFER_HEADROOM)
+            fatal_error("Out of memory");
     }
     // Every token stops at or before the end, so the loop ends exactly there.
     if (p != length)
         past_the_end(p, length);
+    return written;
+}
 
-    output.truncate_at_cursor();
+// Writes the decoded bytes of a block that checked_decoded_length accepted.
+void expand(const uint8_t* data, int32_t length, uint8_t* out)
+{
+    uint8_t* at = out;
+    int32_t p = COMPRESSED_MAGIC_SIZE;
+    while (p < length) {
+        int c = static_cast<int8_t>(data[p]);
+        ++p;
+        if (c > 0) {
+            std::memcpy(at, data + p, static_cast<size_t>(c));
+            at += c;
+            p += c;
+        } else if (c == LONG_LITERAL_CONTROL) {
+            int32_t n = read_u16(data + p);
+            p += 2;
+            std::memcpy(at, data + p, static_cast<size_t>(n));
+            at += n;
+            p += n;
+        } else if (c == FILL_CONTROL) {
+            int32_t n = data[p + 1] + FILL_MIN;
+            std::memset(at, data[p], static_cast<size_t>(n));
+            at += n;
+            p += 2;
+        } else {
+            int32_t distance = read_u16(data + p) + DISTANCE_MIN;
+            int32_t count = -c + 4;
+            std::memcpy(at, at - distance, static_cast<size_t>(count));
+            at += count;
+            p += 2;
+        }
+    }
+}
+
+} // namespace
+
+bool decompress_block(const uint8_t* data, int32_t length, Buffer& out)
+{
+    if (!data || length <= COMPRESSED_MIN_BLOCK || read_u32(data) != COMPRESSED_MAGIC)
+        return false;
+    int32_t decoded = static_cast<int32_t>(checked_decoded_length(data, length));
+    Buffer output(decoded);
+    if (decoded > 0)
+        expand(data, length, output.data());
     output.seek(0);
     out = static_cast<Buffer&&>(output);
     return true;

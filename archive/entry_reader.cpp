@@ -70,13 +70,12 @@ FileEntry read_file_entry(Buffer& data_area, uint32_t flags)
     int64_t left = int64_t(data_area.size()) - data_area.cursor();
     if (left < content_size)
         report_corrupt_archive(CORRUPT_ENTRY_TRUNCATED);
-    if (content_size > 0) {
-        entry.content.resize(content_size);
-        data_area.read(entry.content.data(), content_size);
-    }
+    entry.content = data_area.data() + data_area.cursor();
+    entry.content_size = content_size;
+    data_area.seek(data_area.cursor() + content_size);
 
     data_area.read_u32(entry.content_checksum);
-    if ((flags & FLAG_CHECKSUMS) && entry.content.checksum() != entry.content_checksum)
+    if ((flags & FLAG_CHECKSUMS) && block_checksum(entry.content, entry.content_size) != entry.content_checksum)
         report_corrupt_archive(CORRUPT_ENTRY_CHECKSUM);
 
     read_stored_date(data_area, entry.date);

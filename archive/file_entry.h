@@ -11,13 +11,16 @@ struct FileEntry {
     String name;          // relative to the destination folder of its type
     uint32_t type = 0;    // ENTRY_*
     uint32_t attributes = 0;
-    Buffer content;
+    // The content where it stands in the data area the entry was read from: valid
+    // while that buffer lives unchanged. Files are stored from there, not copied.
+    const uint8_t* content = nullptr;
+    int32_t content_size = 0;
     uint32_t content_checksum = 0;
     FileDate date;        // month 0: leave the date alone
     String label;         // shortcut name (types 0, 5) or font display name (type 4)
 };
 
-// Reads the next entry at the data area's cursor. Every malformed entry is
+// Reads the next entry at the data area's cursor; its content stays in data_area. Every malformed entry is
 // corrupt (codes 70 to 120); with FLAG_CHECKSUMS in flags the content's checksum is tested.
 FileEntry read_file_entry(Buffer& data_area, uint32_t flags);
 

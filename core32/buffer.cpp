@@ -255,12 +255,17 @@ void Buffer::xor_key(uint32_t key)
 
 uint32_t Buffer::checksum() const
 {
+    return block_checksum(data_, size_);
+}
+
+uint32_t block_checksum(const uint8_t* data, int32_t size)
+{
     uint32_t sum = BUFFER_CHECKSUM_SEED;
-    int32_t whole = size_ & ~3;
+    int32_t whole = size & ~3;
     for (int32_t i = 0; i < whole; i += 4)
-        sum += static_cast<uint32_t>(data_[i]) | static_cast<uint32_t>(data_[i + 1]) << 8 |
-               static_cast<uint32_t>(data_[i + 2]) << 16 | static_cast<uint32_t>(data_[i + 3]) << 24;
-    for (int32_t i = whole; i < size_; ++i)
-        sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(data_[i])));
-    return sum + static_cast<uint32_t>(size_);
+        sum += static_cast<uint32_t>(data[i]) | static_cast<uint32_t>(data[i + 1]) << 8 |
+               static_cast<uint32_t>(data[i + 2]) << 16 | static_cast<uint32_t>(data[i + 3]) << 24;
+    for (int32_t i = whole; i < size; ++i)
+        sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(data[i])));
+    return sum + static_cast<uint32_t>(size);
 }

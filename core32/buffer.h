@@ -101,9 +101,7 @@ public:
     // XORs byte i of the content with byte (i mod 4) of the key word, lowest byte
     // first. Applying it twice restores the content.
     void xor_key(uint32_t key);
-    // The archive's additive checksum of the content: the seed, plus every complete
-    // little-endian word, plus each of the 1 to 3 trailing bytes as a signed byte,
-    // plus the length, all modulo 2^32.
+    // The archive's checksum of the content (block_checksum).
     uint32_t checksum() const;
 
 private:
@@ -112,3 +110,8 @@ private:
     int32_t capacity_ = 0;
     int32_t cursor_ = 0;
 };
+
+// The archive's additive checksum of size bytes: the seed, plus every complete
+// little-endian word, plus each of the 1 to 3 trailing bytes as a signed byte,
+// plus the length, all modulo 2^32.
+uint32_t block_checksum(const uint8_t* data, int32_t size);

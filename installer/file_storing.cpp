@@ -31,7 +31,7 @@ void place_uninstaller(InstallState& state)
         !existing.date().less_than(state.header.archive_date))
         return;
     existing.close();
-    store_file(state.uninstaller_path.c_str(), stub, state.header.archive_date, state.problems);
+    store_file(state.uninstaller_path.c_str(), stub.data(), stub.size(), state.header.archive_date, state.problems);
 }
 
 // The font is made known to the system; a refusal is a problem of its own.
@@ -93,7 +93,7 @@ void store_entry(InstallState& state, const FileEntry& entry, bool& font_added)
     if (!directory.is_empty() && !create_directory_tree(directory.c_str()))
         fatal_error("Unable to create directory:\r\n%s\r\n\r\nThe installation program must abort.", directory.c_str());
 
-    if (!store_file(destination.c_str(), entry.content, entry.date, state.problems)) {
+    if (!store_file(destination.c_str(), entry.content, entry.content_size, entry.date, state.problems)) {
         print_format("\r\n%s", (String("Failed to store: ") + destination).c_str());
         at_line_start = false;
         return;
@@ -164,16 +164,16 @@ bool ask_overwrite_newer(const char* path, const FileDate& date, const char* kin
     return ask_yes_no();
 }
 
-bool store_file(const char* path, const Buffer& content, const FileDate& date, String& problems)
+bool store_file(const char* path, const uint8_t* content, int32_t size, const FileDate& date, String& problems)
 {
-    if (content.size() < 0)
+    if (size < 0)
         report_corrupt_archive(CORRUPT_NEGATIVE_CONTENT);
     File file;
     if (!file.create(path, true /*exclusive*/)) {
         problems.append_format("Unable to create file: %s\r\n\r\n", path);
         return false;
     }
-    if (!file.write_block(content.data(), content.size())) {
+    if (!file.write_block(content, size)) {
         problems.append_format("Unable to write file: %s\r\n\r\n", path);
         return false;
     }

@@ -19,7 +19,8 @@ void extract_and_store_files(InstallState& state);
 // mode and asked about otherwise. kind is "font" or "shared".
 bool ask_overwrite_newer(const char* path, const FileDate& date, const char* kind);
 
-// Writes the bytes to path (created or cut to nothing) and gives it date when
+// Writes size bytes to path (created or cut to nothing) and gives it date when
 // that holds one. Every failure adds its line to problems; false when the file
-// was not written (a date that cannot be set still counts as written).
-bool store_file(const char* path, const Buffer& content, const FileDate& date, String& problems);
+// was not written (a date that cannot be set still counts as written). A
+// negative size is a corrupt archive.
+bool store_file(const char* path, const uint8_t* content, int32_t size, const FileDate& date, String& problems);

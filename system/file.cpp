@@ -69,6 +69,7 @@ void File::close()
     saved_positions_.clear();
     can_read_ = false;
     can_write_ = false;
+    wrote_ = false;
 }
 
 bool File::read_block(void* buffer, int32_t n)
@@ -90,6 +91,7 @@ bool File::write_block(const void* data, int32_t n)
     if (n < 0 || !data || !can_write_)
         return false;
     DWORD written = 0;
+    wrote_ = true;
     if (!WriteFile(as_handle(handle_), data, static_cast<DWORD>(n), &written, nullptr))
         return false;
     return written == static_cast<DWORD>(n);
@@ -209,7 +211,10 @@ bool File::set_date(const FileDate& date)
     FILETIME utc;
     if (!LocalFileTimeToFileTime(&local, &utc))
         return false;
-    // Pending writes would otherwise stamp the file again when they reach the disk.
-    flush();
+    // Pending writes of this handle would otherwise stamp the file again when
+    // they reach the disk. A handle that wrote nothing has none, and flushing
+    // would force the whole file to the disk for nothing.
+    if (wrote_)
+        flush();
     return SetFileTime(as_handle(handle_), nullptr, nullptr, &utc) != FALSE;
 }

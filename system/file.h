@@ -76,4 +76,5 @@ private:
     Stack<int32_t> saved_positions_;
     bool can_read_ = false;
     bool can_write_ = false;
+    bool wrote_ = false; // this handle has written since it was opened
 };

@@ -104,11 +104,11 @@ void read_entries(Buffer& data, Inspection& result)
             record.name = text_of(entry.name);
             record.type = entry.type;
             record.attributes = entry.attributes;
-            record.content.assign(entry.content.data(), entry.content.data() + entry.content.size());
+            record.content.assign(entry.content, entry.content + entry.content_size);
             record.date = entry.date;
             record.label = text_of(entry.label);
             inspected.stored_checksum = entry.content_checksum;
-            inspected.checksum_ok = entry.content.checksum() == entry.content_checksum;
+            inspected.checksum_ok = block_checksum(entry.content, entry.content_size) == entry.content_checksum;
         } catch (const ReaderFailure& failure) {
             std::string message = describe_fatal_message(failure.what());
             if (std::strstr(failure.what(), "Error code: 120"))

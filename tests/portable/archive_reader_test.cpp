@@ -203,15 +203,15 @@ TEST(ReadFileEntry, ReadsEntriesInSequence)
     EXPECT_STREQ(first.name.c_str(), "bin\\tool.exe");
     EXPECT_EQ(first.type, ENTRY_STARTUP);
     EXPECT_EQ(first.attributes, ATTR_DESKTOP_SHORTCUT);
-    ASSERT_EQ(first.content.size(), 5);
-    EXPECT_EQ(std::memcmp(first.content.data(), "hello", 5), 0);
+    ASSERT_EQ(first.content_size, 5);
+    EXPECT_EQ(std::memcmp(first.content, "hello", 5), 0);
     EXPECT_EQ(first.date.year, 2001);
     EXPECT_EQ(first.date.second, 7);
     EXPECT_STREQ(first.label.c_str(), "Tool");
 
     FileEntry second = read_file_entry(data, FLAG_CHECKSUMS);
     EXPECT_STREQ(second.name.c_str(), "empty.txt");
-    EXPECT_EQ(second.content.size(), 0);
+    EXPECT_EQ(second.content_size, 0);
     EXPECT_TRUE(data.at_end());
 }
 
@@ -233,7 +233,7 @@ TEST(ReadFileEntry, WithoutTheChecksumFlagChangedContentIsAccepted)
     std::vector<uint8_t> content = {1, 2, 3};
     Buffer data = entry_bytes("a.bin", ENTRY_SHARED, 3, content, 0xDEADBEEF).buffer();
     FileEntry entry = read_file_entry(data, 0);
-    EXPECT_EQ(entry.content.size(), 3);
+    EXPECT_EQ(entry.content_size, 3);
 }
 
 #ifdef HAVE_THROWING_FATAL

@@ -81,7 +81,7 @@ TEST_F(FileStoring, StoreFileWritesTheBytesAndTheDateAndNamesEachFailure)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         String problems = "earlier\r\n";
-        EXPECT_EQ(store_file(c.path.c_str(), *c.content, c.date, problems), c.stored);
+        EXPECT_EQ(store_file(c.path.c_str(), c.content->data(), c.content->size(), c.date, problems), c.stored);
         std::string expected = "earlier\r\n";
         if (!c.problem.empty()) {
             size_t at = c.problem.find("%s");
@@ -104,7 +104,7 @@ TEST_F(FileStoring, InAutomaticModeOnlyANewerFileOnTheDiskIsKept)
     const std::string path = folder_ + "\\shared.dll";
     String problems;
     Buffer content;
-    ASSERT_TRUE(store_file(path.c_str(), content, date_of(2024, 6, 1), problems));
+    ASSERT_TRUE(store_file(path.c_str(), content.data(), content.size(), date_of(2024, 6, 1), problems));
     struct Case {
         const char* what;
         std::string path;
