@@ -156,4 +156,71 @@ TEST(UninstallFirst, TheEarlierInstallationGoesWithoutQuestionsOrItsFailureIsLog
     EXPECT_NE(reg_export(product.uninstall_key()), "") << "still registered for a later removal";
 }
 
+// Answers the welcome, the licence and the read-me of the sample product.
+void pass_the_opening_questions(WineProcess& setup)
+{
+    ASSERT_TRUE(setup.wait_for("on C:\\windows.\r\n")) << setup.output();
+    setup.reply("y");
+    ASSERT_TRUE(setup.wait_for("V) View the license agreement.")) << setup.output();
+    setup.reply("y");
+    ASSERT_TRUE(setup.wait_for("(Y/N)")) << setup.output();
+    setup.reply("n");
+}
+
+// Declining the copy-over leads to removing the earlier installation first.
+void choose_uninstall_first(WineProcess& setup, const SampleProduct& product)
+{
+    ASSERT_TRUE(setup.wait_for("is generally safe. (Y/N) ")) << setup.output();
+    setup.reply("n");
+    ASSERT_TRUE(setup.wait_for(as_console_text("No\n\nYou cannot install " + product.name +
+                                               " twice.\r\n\r\nDo you want to uninstall it? (Y/N) ")))
+        << setup.output();
+    setup.reply("y");
+    ASSERT_TRUE(setup.wait_for("This will uninstall " + product.name)) << setup.output();
+    setup.reply("y");
+    ASSERT_TRUE(setup.wait_for("Do you want to delete this file? (Y/N) ")) << setup.output();
+    setup.reply("y");
+}
+
+TEST(UninstallFirst, DecliningTheCopyOverRemovesTheEarlierOneAndAFailureLetsTheUserStop)
+{
+    SampleProduct product("ask-out");
+    install_automatically(product);
+    const std::string setup_path = product.folder().path() + "/setup.exe";
+    const std::string log = linux_path(product.install_dir() + "\\Install.LOG");
+
+    {
+        WineProcess setup(setup_path, {});
+        pass_the_opening_questions(setup);
+        choose_uninstall_first(setup, product);
+        ASSERT_TRUE(setup.wait_for(product.name + " has successfully been uninstalled.")) << setup.output();
+        for (int pause = 0; pause < 2; ++pause) {
+            ASSERT_TRUE(setup.wait_for("Press any key to continue")) << setup.output();
+            setup.reply("x");
+        }
+        ASSERT_TRUE(setup.wait_for("Press any key to exit this installation program.")) << setup.output();
+        setup.reply("x");
+        EXPECT_EQ(setup.wait_exit(), 1);
+        std::string records = read_file(log);
+        EXPECT_EQ(count_of(records, "Installation log for:"), 1) << records;
+        EXPECT_NE(records.find("Install type: New\r\n"), std::string::npos) << records;
+    }
+
+    HeldFile held(product.install_dir() + "\\bin\\tool.exe");
+    WineProcess setup(setup_path, {});
+    pass_the_opening_questions(setup);
+    choose_uninstall_first(setup, product);
+    ASSERT_TRUE(setup.wait_for(as_console_text("\r\nThe previous installation could not be uninstalled.\r\n\r\n"
+                                               "Are you sure you want to proceed with the installation? (Y/N) ")))
+        << setup.output();
+    setup.reply("n");
+    EXPECT_EQ(setup.wait_exit(), 1);
+    held.release();
+    EXPECT_EQ(setup.output().find("Extracting files"), std::string::npos) << setup.output();
+    std::string records = read_file(log);
+    EXPECT_EQ(count_of(records, "Installation log for:"), 1) << records;
+    EXPECT_NE(records.find("\r\n\r\nThe previous installation could not be uninstalled.\r\n\r\n"), std::string::npos)
+        << records;
+}
+
 } // namespace
