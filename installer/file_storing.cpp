@@ -17,6 +17,7 @@
 #include "system/shell_folders.h"
 #include "uninstaller/batch.h"
 #include "uninstaller/installed_files.h"
+#include "uninstaller/uninstall_key.h"
 
 namespace {
 
@@ -38,11 +39,7 @@ void place_uninstaller(InstallState& state)
 bool install_font(InstallState& state, const FileEntry& entry)
 {
     if (add_font(entry.label.c_str(), entry.name.c_str())) {
-        state.font_list.append_char('"');
-        state.font_list.append(entry.label);
-        state.font_list.append("\" \"");
-        state.font_list.append(entry.name);
-        state.font_list.append("\" ");
+        append_font_item(state.font_list, entry.label, entry.name);
         return true;
     }
     String failure = String("Failed to install font: ") + entry.name;

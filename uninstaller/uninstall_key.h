@@ -27,3 +27,14 @@ inline bool take_shared_file(String& listed, const char* shared_dir, String& pat
     listed.strip_first_char(';');
     return true;
 }
+
+// Appends one font to a ProductFonts text: its display name and its file name,
+// each in double quotes and followed by a blank.
+inline void append_font_item(String& fonts, const String& display_name, const String& file_name)
+{
+    fonts.append_char('"');
+    fonts.append(display_name);
+    fonts.append("\" \"");
+    fonts.append(file_name);
+    fonts.append("\" ");
+}

@@ -109,11 +109,7 @@ void remove_fonts(uint32_t flags, String& problems)
             print_format("Deleted font %s\r\n", name.c_str());
         } else {
             problems.append_format("Failed to remove font %s\r\n", file_name.c_str());
-            kept.append_char('"');
-            kept.append(name);
-            kept.append("\" \"");
-            kept.append(file_name);
-            kept.append("\" ");
+            append_font_item(kept, name, file_name);
         }
         if (fonts.is_empty())
             break;

@@ -293,14 +293,6 @@ void set_stamp(const std::string& linux_file, int year, int month, int day)
     ASSERT_EQ(utime(linux_file.c_str(), &times), 0) << linux_file;
 }
 
-int count_of(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(Installation, CopyingOverKeepsCountsAndANewerSharedFileStaysUnlessTheUserSaysOtherwise)
 {
     SampleProduct product("reinstall");

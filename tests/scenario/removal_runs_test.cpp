@@ -15,14 +15,6 @@ using namespace scenario;
 
 namespace {
 
-int count_of(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 std::string remove_automatically(const SampleProduct& product)
 {
     int exit_code = 0;

@@ -96,6 +96,14 @@ bool path_exists(const std::string& linux_path)
     return access(linux_path.c_str(), F_OK) == 0;
 }
 
+int count_of(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 std::string read_file(const std::string& linux_path)
 {
     std::ifstream in(linux_path, std::ios::binary);

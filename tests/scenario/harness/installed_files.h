@@ -13,6 +13,8 @@ namespace scenario {
 std::string linux_path(const std::string& windows_path);
 
 bool path_exists(const std::string& linux_path);
+// How often part occurs in text (overlapping occurrences counted).
+int count_of(const std::string& text, const std::string& part);
 std::string read_file(const std::string& linux_path);
 void write_file(const std::string& linux_path, const std::string& content);
 // Every file below the folder, relative to it with / between names, sorted.
