@@ -5,7 +5,8 @@ enum CorruptArchiveCode {
     CORRUPT_NEGATIVE_CONTENT = 5,    // a content of negative length reaches the storing step
     CORRUPT_TRAILER = 10,            // trailer negative, or the file cannot be positioned there
     CORRUPT_MAGIC = 20,              // no archive magic at the archive offset
-    CORRUPT_HEADER_SIZE = 22,        // header block size not positive, or the block ends early
+    CORRUPT_HEADER_SIZE = 22,        // header block size not positive or beyond the file, or a negative data size
+    CORRUPT_HEADER_TEXT_TOO_LONG = 24, // a header name or text longer than the program holds
     CORRUPT_HEADER_CHECKSUM = 25,
     CORRUPT_STUB_UNREADABLE = 30,
     CORRUPT_STUB_CHECKSUM = 40,
@@ -16,7 +17,7 @@ enum CorruptArchiveCode {
     CORRUPT_ENTRY_TRUNCATED = 90,
     CORRUPT_ENTRY_CHECKSUM = 100,
     CORRUPT_ENTRY_TYPE = 110,
-    CORRUPT_ENTRY_UNSAFE_NAME = 120, // a name or label that would leave its destination folder
+    CORRUPT_ENTRY_UNSAFE_NAME = 120, // a name or label the installer may not use (archive/name_rules.h)
 };
 
 // Fatal: the corrupt-archive message with the code.

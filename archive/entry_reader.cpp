@@ -3,60 +3,24 @@
 #include "archive/decompress.h"
 #include "archive/file_entry.h"
 #include "archive/header_reader.h"
+#include "archive/name_rules.h"
 
 namespace {
 
-bool is_separator(char c)
+// A name or label longer than the program holds is refused before it is read.
+void read_bounded_text(Buffer& data_area, String& text)
 {
-    return c == '\\' || c == '/';
-}
-
-// A component of dots and blanks with two dots or more: Windows reads it as the
-// parent folder once trailing dots and blanks are dropped.
-bool is_parent_component(const char* begin, const char* end)
-{
-    int dots = 0;
-    for (const char* p = begin; p < end; ++p) {
-        if (*p == '.')
-            ++dots;
-        else if (*p != ' ')
-            return false;
-    }
-    return dots >= 2;
-}
-
-// A shortcut is named by the label inside the desktop, start-menu or Startup folder.
-bool is_contained_shortcut_label(const FileEntry& entry)
-{
-    bool shortcut = (entry.type == ENTRY_NORMAL || entry.type == ENTRY_STARTUP) &&
-                    (entry.attributes & (ATTR_DESKTOP_SHORTCUT | ATTR_START_MENU_SHORTCUT));
-    return !shortcut || entry.label.is_empty() || is_contained_name(entry.label.c_str());
+    if (data_area.string_length() > NAME_MAX_BYTES)
+        report_corrupt_archive(CORRUPT_ENTRY_UNSAFE_NAME);
+    data_area.read_string(text);
 }
 
 } // namespace
 
-bool is_contained_name(const char* name)
-{
-    if (name == nullptr || name[0] == 0 || is_separator(name[0]))
-        return false;
-    const char* component = name;
-    for (const char* p = name;; ++p) {
-        if (*p == ':')
-            return false;
-        if (*p == 0 || is_separator(*p)) {
-            if (is_parent_component(component, p))
-                return false;
-            if (*p == 0)
-                return true;
-            component = p + 1;
-        }
-    }
-}
-
 FileEntry read_file_entry(Buffer& data_area, uint32_t flags)
 {
     FileEntry entry;
-    data_area.read_string(entry.name);
+    read_bounded_text(data_area, entry.name);
     if (entry.name.is_empty())
         report_corrupt_archive(CORRUPT_ENTRY_NAME_EMPTY);
 
@@ -79,12 +43,13 @@ FileEntry read_file_entry(Buffer& data_area, uint32_t flags)
         report_corrupt_archive(CORRUPT_ENTRY_CHECKSUM);
 
     read_stored_date(data_area, entry.date);
-    data_area.read_string(entry.label);
+    read_bounded_text(data_area, entry.label);
 
     if (entry.type != ENTRY_NORMAL && entry.type != ENTRY_SHARED && entry.type != ENTRY_FONT &&
         entry.type != ENTRY_STARTUP)
         report_corrupt_archive(CORRUPT_ENTRY_TYPE);
-    if (!is_contained_name(entry.name.c_str()) || !is_contained_shortcut_label(entry))
+    if (entry_name_fault(entry.name.c_str(), entry.type) != NameFault::none ||
+        entry_label_fault(entry.label.c_str(), entry.type, entry.attributes) != NameFault::none)
         report_corrupt_archive(CORRUPT_ENTRY_UNSAFE_NAME);
     return entry;
 }

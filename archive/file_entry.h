@@ -28,7 +28,3 @@ FileEntry read_file_entry(Buffer& data_area, uint32_t flags);
 // are XORed with the low 8 bits of its length, then expanded; not a compressed
 // block is code 60) and puts the cursor at 0.
 void decode_data_area(Buffer& data_area, uint32_t flags);
-
-// true when a name from the archive stays inside the folder it is joined to: not
-// empty, no drive or colon, not absolute, no ".." component (with \ or / as separator).
-bool is_contained_name(const char* name);

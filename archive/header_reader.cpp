@@ -3,6 +3,7 @@
 #include "archive/corrupt_archive.h"
 #include "archive/decompress.h"
 #include "archive/file_entry.h"
+#include "archive/name_rules.h"
 
 void read_stored_date(Buffer& block, FileDate& date)
 {
@@ -28,15 +29,26 @@ void read_header(Buffer& block, uint32_t key, ArchiveHeader& header)
     block.read_u32(header.stub_checksum);
     block.read_i32(header.file_count);
     block.read_i32(header.data_size);
-    String* texts[] = {&header.publisher,           &header.product_name,       &header.product_start_menu,
-                       &header.default_dir,         &header.version,            &header.product_registry_key,
-                       &header.welcome_text,        &header.license_text,       &header.readme_text,
+    if (header.data_size < 0)
+        report_corrupt_archive(CORRUPT_HEADER_SIZE);
+    // Names become folders, keys and parts of messages; texts are shown and run.
+    String* names[] = {&header.publisher, &header.product_name, &header.product_start_menu,
+                       &header.default_dir, &header.version, &header.product_registry_key};
+    String* texts[] = {&header.welcome_text,        &header.license_text,       &header.readme_text,
                        &header.pre_install_batch,   &header.post_install_batch, &header.exit_batch,
                        &header.pre_uninstall_batch, &header.post_uninstall_batch};
-    for (String* text : texts)
+    for (String* name : names) {
+        if (block.string_length() > NAME_MAX_BYTES)
+            report_corrupt_archive(CORRUPT_HEADER_TEXT_TOO_LONG);
+        block.read_string(*name);
+    }
+    for (String* text : texts) {
+        if (block.string_length() > HEADER_TEXT_MAX_BYTES)
+            report_corrupt_archive(CORRUPT_HEADER_TEXT_TOO_LONG);
         block.read_string(*text);
+    }
 
     // The start-menu folder is made below the user's Programs folder.
-    if (!header.product_start_menu.is_empty() && !is_contained_name(header.product_start_menu.c_str()))
+    if (folder_name_fault(header.product_start_menu.c_str()) != NameFault::none)
         report_corrupt_archive(CORRUPT_ENTRY_UNSAFE_NAME);
 }

@@ -179,6 +179,15 @@ bool Buffer::read_string(String& out)
     return true;
 }
 
+int32_t Buffer::string_length() const
+{
+    if (at_end())
+        return 0;
+    const uint8_t* start = data_ + cursor_;
+    const void* terminator = std::memchr(start, 0, static_cast<size_t>(size_ - cursor_));
+    return terminator ? static_cast<int32_t>(static_cast<const uint8_t*>(terminator) - start) : size_ - cursor_;
+}
+
 bool Buffer::skip_string()
 {
     if (at_end())

@@ -77,6 +77,9 @@ public:
     bool read_string(String& out);
     // As read_string, without storing the text.
     bool skip_string();
+    // The length of the text that read_string would read, without reading it: up
+    // to its terminator or the end of the content; 0 at the end.
+    int32_t string_length() const;
     // read_string for chained reads: buffer >> name >> path.
     Buffer& operator>>(String& out)
     {

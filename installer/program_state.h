@@ -2,6 +2,7 @@
 // lives until the process ends.
 #pragma once
 
+#include "archive/name_rules.h"
 #include "console/console_window.h"
 #include "core32/collections.h"
 #include "core32/string.h"
@@ -9,9 +10,6 @@
 
 constexpr double program_version = 2.5;
 
-constexpr const char UNINSTALLER_NAME[] = "Uninstall.EXE";
-constexpr const char INSTALL_LOG_NAME[] = "Install.LOG";
-constexpr const char INSTALLED_LIST_NAME[] = "Uninstall.DAT";
 
 extern bool automatic_mode;
 extern WindowHandle console_window;

@@ -1,6 +1,7 @@
 #include "tools/commands.h"
 
 #include "archive/file_entry.h"
+#include "archive/name_rules.h"
 #include "tools/archive_inspect.h"
 #include "tools/build_error.h"
 #include "tools/build_installer.h"

@@ -2,6 +2,7 @@
 
 #include "archive/archive_header.h"
 #include "archive/file_entry.h"
+#include "archive/name_rules.h"
 #include "tools/build_error.h"
 #include "tools/compressor.h"
 #include "tools/local_time.h"

@@ -3,6 +3,7 @@
 #include "archive/compressed_block.h"
 #include "archive/corrupt_archive.h"
 #include "archive/file_entry.h"
+#include "archive/name_rules.h"
 #include "archive/header_reader.h"
 #include "tests/common/throwing_fatal.h"
 
