@@ -1,6 +1,7 @@
 #include "archive/name_rules.h"
 
 #include "archive/archive_header.h"
+#include "system/path_text.h"
 
 #include <cstring>
 
@@ -35,20 +36,6 @@ bool equals_no_case(const char* begin, const char* end, const char* word)
             return false;
     }
     return true;
-}
-
-// A component of dots and blanks with two dots or more: Windows reads it as the
-// parent folder once trailing dots and blanks are dropped.
-bool is_parent_component(const char* begin, const char* end)
-{
-    int dots = 0;
-    for (const char* p = begin; p < end; ++p) {
-        if (*p == '.')
-            ++dots;
-        else if (*p != ' ')
-            return false;
-    }
-    return dots >= 2;
 }
 
 // The devices that Windows opens instead of a file, whatever extension follows
@@ -128,24 +115,6 @@ bool is_reserved_name(const char* name)
 }
 
 } // namespace
-
-bool is_contained_name(const char* name)
-{
-    if (name == nullptr || name[0] == 0 || is_separator(name[0]))
-        return false;
-    const char* component = name;
-    for (const char* p = name;; ++p) {
-        if (*p == ':')
-            return false;
-        if (*p == 0 || is_separator(*p)) {
-            if (is_parent_component(component, p))
-                return false;
-            if (*p == 0)
-                return true;
-            component = p + 1;
-        }
-    }
-}
 
 NameFault entry_name_fault(const char* name, uint32_t entry_type)
 {

@@ -4,6 +4,8 @@
 // one, so both sides apply the same rules from here.
 #pragma once
 
+#include "system/path_text.h" // is_contained_name
+
 #include <cstdint>
 
 // The setup program's own files in the installation folder. No entry may be
@@ -29,10 +31,6 @@ enum class NameFault {
     too_long,      // more than NAME_MAX_BYTES, or a component of more than 255 characters
     reserved,      // Uninstall.EXE, Uninstall.DAT or Install.LOG in the installation folder
 };
-
-// true when a name stays inside the folder it is joined to: not empty, no drive
-// or colon, not absolute, no ".." component (with \ or / as separator).
-bool is_contained_name(const char* name);
 
 // The first rule that an entry's name breaks (entry_type is ENTRY_*).
 NameFault entry_name_fault(const char* name, uint32_t entry_type);

@@ -3,6 +3,7 @@
 #include "archive/corrupt_archive.h"
 #include "archive/header_reader.h"
 #include "core32/fatal.h"
+#include "core32/memory.h"
 #include "core32/output.h"
 #include "installer/install_state.h"
 #include "installer/program_state.h"
@@ -10,6 +11,7 @@
 #include "system/system_directories.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -25,13 +27,57 @@ int32_t read_int32(File& file)
                                 uint32_t(bytes[3]) << 24);
 }
 
-// Reads n bytes of the open file onto the end of the data area.
-void append_piece(File& file, Buffer& data_area, int32_t n)
-{
-    uint8_t* piece = data_area.write_space(n);
-    if (!file.read_block(piece, n))
-        report_corrupt_archive(CORRUPT_DATA_UNREADABLE);
-}
+// The stored data area while its pieces arrive: one block that doubles when it
+// is full, so that a data area in a hundred pieces is not copied a hundred times.
+class PieceCollector {
+public:
+    explicit PieceCollector(Buffer& start)
+    {
+        if (start.size() > 0) {
+            make_room(start.size());
+            std::memcpy(block_, start.data(), static_cast<size_t>(start.size()));
+            size_ = start.size();
+        }
+    }
+    ~PieceCollector() { mem_free(block_); }
+    PieceCollector(const PieceCollector&) = delete;
+    PieceCollector& operator=(const PieceCollector&) = delete;
+
+    // Reads n bytes of the open file onto the end.
+    void append(File& file, int32_t n)
+    {
+        make_room(n);
+        if (!file.read_block(block_ + size_, n))
+            report_corrupt_archive(CORRUPT_DATA_UNREADABLE);
+        size_ += n;
+    }
+
+    // Hands the bytes to the data area.
+    void finish(Buffer& data_area)
+    {
+        data_area.attach(block_, size_);
+        block_ = nullptr;
+    }
+
+private:
+    void make_room(int32_t n)
+    {
+        int64_t needed = static_cast<int64_t>(size_) + n;
+        if (needed > INT32_MAX - BUFFER_HEADROOM)
+            fatal_error("Out of memory");
+        if (needed <= capacity_)
+            return;
+        int64_t capacity = capacity_ * 2 > needed ? capacity_ * 2 : needed;
+        if (capacity > INT32_MAX - BUFFER_HEADROOM)
+            capacity = INT32_MAX - BUFFER_HEADROOM;
+        block_ = static_cast<uint8_t*>(mem_realloc(block_, static_cast<size_t>(capacity)));
+        capacity_ = capacity;
+    }
+
+    uint8_t* block_ = nullptr;
+    int32_t size_ = 0;
+    int64_t capacity_ = 0;
+};
 
 // Opens continuation disk number disk exclusively, asking until it can be opened.
 void open_continuation(File& file, int disk, const String& name)
@@ -74,7 +120,10 @@ void open_archive(InstallState& state)
         report_corrupt_archive(CORRUPT_HEADER_SIZE);
     uint32_t key = static_cast<uint32_t>(read_int32(archive));
 
-    // A header block that ends before its stated size is as bad as a wrong size.
+    // A header block that ends before its stated size is as bad as a wrong size,
+    // and is found out before the block is allocated.
+    if (header_size > archive.size() - archive.tell())
+        report_corrupt_archive(CORRUPT_HEADER_SIZE);
     Buffer block(header_size);
     if (!archive.read_block(block.data(), header_size))
         report_corrupt_archive(CORRUPT_HEADER_SIZE);
@@ -100,14 +149,23 @@ Buffer read_stub(InstallState& state)
 void load_data_area(InstallState& state)
 {
     File& file = state.archive;
+    PieceCollector pieces(state.data_area);
     int32_t remaining = file.size() - file.tell() - 4;
     int64_t total = 0;
+    int32_t previous_disk_size = 0;
     for (int disk = 1;; ) {
         if (remaining > 0) {
-            append_piece(file, state.data_area, remaining);
+            pieces.append(file, remaining);
             total += remaining;
             if (total >= state.header.data_size)
                 break;
+            // Every continuation file but the last is as long as the one before
+            // it: a shorter one was the last, and one that leaves the data area
+            // short was cut off (rather than asking for a disk that never existed).
+            if (disk > 2 && remaining < previous_disk_size)
+                report_corrupt_archive(CORRUPT_DATA_UNREADABLE);
+            if (disk > 1)
+                previous_disk_size = remaining;
         }
         ++disk;
         String name = join_path(module_directory().c_str(), format_string("Disk%d.QVN", disk).c_str());
@@ -117,4 +175,5 @@ void load_data_area(InstallState& state)
             fatal_error("The file %s is empty.", name.c_str());
     }
     file.close();
+    pieces.finish(state.data_area);
 }

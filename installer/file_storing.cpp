@@ -91,7 +91,8 @@ void store_entry(InstallState& state, const FileEntry& entry, bool& font_added)
         fatal_error("Unable to create directory:\r\n%s\r\n\r\nThe installation program must abort.", directory.c_str());
 
     if (!store_file(destination.c_str(), entry.content, entry.content_size, entry.date, state.problems)) {
-        print_format("\r\n%s", (String("Failed to store: ") + destination).c_str());
+        print_text("\r\nFailed to store: ");
+        print_text(destination.c_str());
         at_line_start = false;
         return;
     }
@@ -103,7 +104,11 @@ void store_entry(InstallState& state, const FileEntry& entry, bool& font_added)
         record_installed_path(destination.c_str());
     }
     if (!(flags & FLAG_NO_FILE_LIST)) {
-        print_format("\r\n%s -> %s", entry.name.c_str(), destination.c_str());
+        // In pieces: the name and the destination together may be longer than a formatted text.
+        print_text("\r\n");
+        print_text(entry.name.c_str());
+        print_text(" -> ");
+        print_text(destination.c_str());
         at_line_start = false;
     }
 }
@@ -171,6 +176,10 @@ bool store_file(const char* path, const uint8_t* content, int32_t size, const Fi
         return false;
     }
     if (!file.write_block(content, size)) {
+        // A half-written file (a full disk) is nobody's: it is not left behind
+        // as if it had been stored.
+        file.close();
+        delete_file(path);
         problems.append_format("Unable to write file: %s\r\n\r\n", path);
         return false;
     }

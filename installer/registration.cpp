@@ -17,23 +17,43 @@
 
 namespace {
 
-// Takes one count away from each shared file that the installation being
-// copied over listed, so that counting this one again leaves every count
-// where it was.
-void release_shared_counts(String listed, const String& shared_dir)
+// Takes one count away from a shared file or font; the last one goes with its value.
+void release_count(const String& path)
 {
-    for (String name; take_shared_file(listed, shared_dir.c_str(), name);) {
-        uint32_t count = reg_get_dword(name.c_str(), 0);
-        if (count <= 1)
-            reg_delete_value(name.c_str());
-        else
-            reg_set_dword(name.c_str(), count - 1, 0);
+    uint32_t count = reg_get_dword(path.c_str(), 0);
+    if (count <= 1)
+        reg_delete_value(path.c_str());
+    else
+        reg_set_dword(path.c_str(), count - 1, 0);
+}
+
+void add_count(const String& path)
+{
+    reg_set_dword(path.c_str(), reg_get_dword(path.c_str(), 0) + 1, 0);
+}
+
+// Takes one count away from each shared file and font that the installation
+// being copied over listed, so that counting this one again leaves every
+// count where it was.
+void release_earlier_counts(String shared_names, String fonts, const String& shared_dir, const String& fonts_dir)
+{
+    for (SharedFile file; take_shared_file(shared_names, shared_dir.c_str(), file);) {
+        if (!file.path.is_empty())
+            release_count(file.path);
+    }
+    for (String display_name, file_name; take_font_item(fonts, display_name, file_name);) {
+        String path = font_file_path(fonts_dir.c_str(), file_name);
+        if (!path.is_empty())
+            release_count(path);
     }
 }
 
+// The shared files and the fonts are counted per product that uses them, so
+// that a removal deletes one only when no other product needs it any more.
 void count_shared_files(InstallState& state)
 {
     String old_names = reg_get_string("SharedFiles", "");
+    String old_fonts = reg_get_string("ProductFonts", "");
     if (!reg_open_software(SHARED_COUNTS_KEY, false /*current_user*/)) {
         static const char FAILURE[] = "REGISTRY ERROR:  Unable to increment common file reference counts.";
         state.problems.append(FAILURE);
@@ -41,20 +61,21 @@ void count_shared_files(InstallState& state)
         print_line(FAILURE);
         return;
     }
+    String fonts_dir = fonts_folder();
     if (state.reinstall)
-        release_shared_counts(old_names, state.shared_dir);
+        release_earlier_counts(old_names, old_fonts, state.shared_dir, fonts_dir);
 
     String new_names;
     Cursor cursor;
     for (String* item = state.shared_file_names.first(cursor); item; item = state.shared_file_names.next(cursor)) {
-        const String& name = *item;
-        String value = join_path(state.shared_dir.c_str(), name.c_str());
-        reg_set_dword(value.c_str(), reg_get_dword(value.c_str(), 0) + 1, 0);
-        if (!new_names.is_empty())
-            new_names.append_char(';');
-        new_names.append_char('"');
-        new_names.append(name);
-        new_names.append_char('"');
+        add_count(join_path(state.shared_dir.c_str(), item->c_str()));
+        append_shared_name(new_names, *item);
+    }
+    String fonts = state.font_list;
+    for (String display_name, file_name; take_font_item(fonts, display_name, file_name);) {
+        String path = font_file_path(fonts_dir.c_str(), file_name);
+        if (!path.is_empty())
+            add_count(path);
     }
     reg_close();
     reg_set_string("SharedFiles", new_names.c_str(), REG_DELETE_IF_EMPTY);

@@ -4,6 +4,8 @@
 #include "installer/command_line.h"
 #include "installer/modes.h"
 #include "installer/program_state.h"
+#include "system/system_directories.h"
+#include "system/path_text.h"
 #include "uninstaller/self_removal.h"
 #include "uninstaller/uninstall_product.h"
 
@@ -12,15 +14,17 @@ void run_uninstall_mode()
     if (product_name.is_empty())
         usage_error("Product name required");
     print_uninstaller_banner();
-    bool removed = uninstall_product();
+    String location;
+    bool removed = uninstall_product(&location);
     if (!automatic_mode) {
         print_line("Press any key to exit.");
         flush_keyboard();
         wait_for_key();
     }
     // The program file goes only with the product: after a run with problems
-    // it is needed again to finish the job.
-    if (removed)
+    // it is needed again to finish the job. And only the product's own copy
+    // goes: an uninstaller started from another product's folder stays there.
+    if (removed && lies_inside(module_file_name().c_str(), location.c_str()))
         start_self_removal();
     end_program();
 }

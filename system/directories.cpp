@@ -1,5 +1,6 @@
 #include "system/directories.h"
 
+#include "core32/collections.h"
 #include "core32/fatal.h"
 #include "core32/string.h"
 #include "system/path_text.h"
@@ -101,15 +102,27 @@ bool create_directory_tree(const char* path)
     // c:\a\ and c:\a are one directory; with the backslash kept, c:\a would be
     // created as the parent and then found existing as the path itself.
     String directory = without_trailing_backslashes(path);
-    if (directory_exists(directory.c_str()))
-        return true;
-    String parent = parent_directory(directory.c_str());
-    if (!parent.is_empty() && !directory_exists(parent.c_str())) {
+    // Up to the nearest folder that stands, then down again creating each one:
+    // a loop, not a recursion, so a name of thousands of folders ends with a
+    // failure instead of the stack.
+    List<String> missing;
+    String folder = directory;
+    while (!directory_exists(folder.c_str())) {
+        String parent = without_trailing_backslashes(parent_directory(folder.c_str()).c_str());
+        missing.append(folder);
         // A drive root that does not exist is its own parent.
-        if (parent == directory || !create_directory_tree(parent.c_str()))
+        if (parent.is_empty())
+            break;
+        if (parent == folder)
+            return false;
+        folder = parent;
+    }
+    Cursor cursor;
+    for (String* item = missing.last(cursor); item; item = missing.prev(cursor)) {
+        if (!CreateDirectoryA(item->c_str(), nullptr))
             return false;
     }
-    return CreateDirectoryA(directory.c_str(), nullptr) != 0;
+    return true;
 }
 
 void create_directory_tree_or_die(const char* path)

@@ -150,3 +150,53 @@ String drive_root(const char* path)
     }
     return root;
 }
+
+namespace {
+
+bool is_name_separator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+// A component of dots and blanks with two dots or more: Windows reads it as the
+// parent folder once trailing dots and blanks are dropped.
+bool is_parent_component(const char* begin, const char* end)
+{
+    int dots = 0;
+    for (const char* p = begin; p < end; ++p) {
+        if (*p == '.')
+            ++dots;
+        else if (*p != ' ')
+            return false;
+    }
+    return dots >= 2;
+}
+
+} // namespace
+
+bool is_contained_name(const char* name)
+{
+    if (name == nullptr || name[0] == 0 || is_name_separator(name[0]))
+        return false;
+    const char* component = name;
+    for (const char* p = name;; ++p) {
+        if (*p == ':')
+            return false;
+        if (*p == 0 || is_name_separator(*p)) {
+            if (is_parent_component(component, p))
+                return false;
+            if (*p == 0)
+                return true;
+            component = p + 1;
+        }
+    }
+}
+
+bool lies_inside(const char* path, const char* directory)
+{
+    if (path == nullptr || directory == nullptr || !is_below_directory(path, directory))
+        return false;
+    String folder(directory);
+    folder.trim_right_char('\\');
+    return is_contained_name(path + folder.length() + 1);
+}

@@ -57,6 +57,14 @@ bool same_path(const char* a, const char* b);
 // directory makes no difference; an empty directory contains nothing.
 bool is_below_directory(const char* path, const char* directory);
 
+// true when a name stays inside the folder it is joined to: not empty, no drive
+// or colon, not absolute, no ".." component (with \ or / as separator).
+bool is_contained_name(const char* name);
+
+// path is below directory (is_below_directory) and what follows the directory
+// is a contained name: c:\App\..\Other\x is not inside c:\App.
+bool lies_inside(const char* path, const char* directory);
+
 // The drive letter in upper case, 0 when path does not start with a letter and a colon.
 char drive_letter(const char* path);
 

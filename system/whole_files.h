@@ -5,6 +5,8 @@
 
 #include "core32/string.h"
 
+#include <cstddef>
+
 // The size in bytes; -1 when the file cannot be opened.
 int file_size(const char* path);
 
@@ -13,10 +15,17 @@ int file_size(const char* path);
 // A file beyond STRING_MAX_LENGTH bytes is an internal error.
 bool read_file(const char* path, String& out);
 
-// Creates or replaces the file with text's characters up to its terminator (a
-// null text leaves an empty file). false when the file cannot be created or
-// the bytes do not all reach it.
-bool write_file(const char* path, const char* text);
+// While write_file writes path, the bytes go to path followed by this suffix.
+constexpr char WRITING_SUFFIX[] = ".writing";
 
-// As write_file, adding at the end of the file; a missing file is created.
+// Creates or replaces the file with text's characters up to its terminator (a
+// null text leaves an empty file). The text is written to a file beside it
+// first, which then takes its place: false, the file as it was, when that
+// cannot be created or the bytes do not all reach the disk.
+bool write_file(const char* path, const char* text);
+// As write_file, with length bytes (zero bytes included).
+bool write_file_bytes(const char* path, const void* bytes, size_t length);
+
+// Adds text at the end of the file; a missing file is created. false when
+// the bytes do not all reach the disk: the file is then cut back to what it held.
 bool append_to_file(const char* path, const char* text);

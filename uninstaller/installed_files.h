@@ -1,27 +1,35 @@
 // The list of files that the installer made in the installation directory
 // and the shortcuts it created, kept for the uninstaller as Uninstall.DAT:
-// one path per line, each ended by CR LF, in the order of recording.
+// one path per line, each ended by CR LF, in the order of recording. The list
+// has no length limit: a product of any number of files is recorded whole.
 #pragma once
 
-#include "core32/string.h"
+#include <cstddef>
 
-// The list, empty at the start of the program.
-extern String installed_file_list;
+class String;
 
 // Appends path and CR LF to the list; a null or empty path is ignored.
 void record_installed_path(const char* path);
 
+// The list's text (every recorded path and its CR LF), and its length in bytes.
+const char* installed_file_list_text();
+size_t installed_file_list_length();
+// Empties the list and gives its memory back.
+void clear_installed_file_list();
+
 // Writes the list byte for byte to Uninstall.DAT in directory; an empty list
 // deletes that file instead (true whatever the deletion gives). false when
-// the file cannot be created or not every byte reaches it.
+// the file cannot be created or not every byte reaches the disk; an earlier
+// Uninstall.DAT then stays as it was.
 bool save_installed_file_list(const char* directory);
 
 // The uninstall step: deletes each file listed in directory's Uninstall.DAT
 // (any line end is read; empty lines and missing files are passed over, read-
-// only files deleted), printing "Deleted" with each path. A file that cannot
-// be deleted adds "Unable to delete" with its path to problems and stays
-// listed: the file is rewritten with exactly those paths (CR LF), or deleted
-// when none is left. Once a listed file is gone, its folders below directory
-// are removed while they are empty. Install.LOG is deleted. The list is empty
-// before and after.
+// only files deleted), printing "Deleted" with each path. The file is read in
+// pieces, whatever its size. A file that cannot be deleted adds
+// "Unable to delete" with its path to problems and stays listed: the file is
+// rewritten with exactly those paths (CR LF), or deleted when none is left.
+// Once a listed file is gone, its folders below directory are removed while
+// they are empty. Install.LOG is deleted. The list is empty before and after.
+// directory must be a complete path (the caller checks it).
 void remove_installed_files(const char* directory, String& problems);

@@ -1,8 +1,8 @@
 #include "core32/output.h"
 #include "installer/program_state.h"
 #include "system/directories.h"
+#include "system/line_reader.h"
 #include "system/path_text.h"
-#include "system/whole_files.h"
 #include "uninstaller/installed_files.h"
 
 namespace {
@@ -24,27 +24,33 @@ void remove_emptied_folders(const String& file, const char* directory)
 
 void remove_installed_files(const char* directory, String& problems)
 {
-    installed_file_list.clear();
-    String listed;
-    read_file(join_path(directory, INSTALLED_LIST_NAME).c_str(), listed);
-    while (!listed.is_empty()) {
-        String path = listed.take_line();
-        if (path.is_empty())
-            continue;
-        // Missing, not merely held open by someone else: that one is a problem.
-        if (!file_present(path.c_str())) {
-            remove_emptied_folders(path, directory);
-            continue;
+    clear_installed_file_list();
+    LineReader listed;
+    if (listed.open(join_path(directory, INSTALLED_LIST_NAME).c_str())) {
+        for (String path; listed.next(path);) {
+            // Missing, not merely held open by someone else: that one is a problem.
+            if (!file_present(path.c_str())) {
+                remove_emptied_folders(path, directory);
+                continue;
+            }
+            // In pieces, never formatted: a path may be longer than a formatted text.
+            if (delete_file(path.c_str())) {
+                print_text("Deleted ");
+                print_text(path.c_str());
+                print_text("\r\n");
+                remove_emptied_folders(path, directory);
+            } else {
+                problems.append("Unable to delete \"");
+                problems.append(path);
+                problems.append("\"\r\n");
+                record_installed_path(path.c_str());
+            }
         }
-        if (delete_file(path.c_str())) {
-            print_format("Deleted %s\r\n", path.c_str());
-            remove_emptied_folders(path, directory);
-        } else {
-            problems.append_format("Unable to delete \"%s\"\r\n", path.c_str());
-            record_installed_path(path.c_str());
-        }
+        if (listed.lines_passed_over() > 0)
+            problems.append_format("%d lines of %s are too long to name a file and were passed over.\r\n",
+                                   listed.lines_passed_over(), INSTALLED_LIST_NAME);
     }
     delete_file(join_path(directory, INSTALL_LOG_NAME).c_str());
     save_installed_file_list(directory);
-    installed_file_list.clear();
+    clear_installed_file_list();
 }

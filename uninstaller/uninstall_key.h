@@ -3,6 +3,8 @@
 // installer writes and the uninstaller reads, and the shared-file counts.
 #pragma once
 
+#include "archive/archive_header.h"
+#include "archive/name_rules.h"
 #include "core32/string.h"
 #include "system/path_text.h"
 
@@ -14,17 +16,51 @@ inline String uninstall_key_path(const char* product)
     return join_path(UNINSTALL_KEY_PARENT, product);
 }
 
-// Takes the next name off the front of a SharedFiles text (quoted names joined
-// by ";") into path, completed with the shared directory when it is a bare
-// name. false when no name is left (also when the text does not start with a
-// double quote).
-inline bool take_shared_file(String& listed, const char* shared_dir, String& path)
+// Appends text enclosed in double quotes. A double quote inside is written
+// twice, so that take_quoted gives back exactly the text: a name with a quote
+// can neither end its item early nor smuggle in another one.
+inline void append_quoted(String& list, const String& text)
 {
-    path = listed.take_quoted(0);
-    if (path.is_empty())
+    list.append_char('"');
+    String escaped = text;
+    escaped.replace_all("\"", "\"\"");
+    list.append(escaped);
+    list.append_char('"');
+}
+
+// Appends one shared file's name to a SharedFiles text: quoted names joined by ";".
+inline void append_shared_name(String& names, const String& name)
+{
+    if (!names.is_empty())
+        names.append_char(';');
+    append_quoted(names, name);
+}
+
+// One name of a SharedFiles text.
+struct SharedFile {
+    String name;              // as listed
+    String path;              // the count's value name; empty for a name that names no file
+    bool in_shared_directory; // the file lies in the shared directory: only then may it be deleted
+};
+
+// Takes the next name off the front of a SharedFiles text. false when no name
+// is left (also when the text does not start with a double quote). A name the
+// archive may carry for a shared file is a file of the shared directory (also
+// one in a subfolder); a complete path (C:\...) is used as it stands, for its
+// count only; any other name, or a bare name without a shared directory,
+// names no file: nothing outside the shared directory is ever deleted.
+inline bool take_shared_file(String& listed, const char* shared_dir, SharedFile& file)
+{
+    file.name = listed.take_quoted(0);
+    if (file.name.is_empty())
         return false;
-    make_absolute_name(path, shared_dir);
     listed.strip_first_char(';');
+    file.path.clear();
+    if (shared_dir[0] != 0 && entry_name_fault(file.name.c_str(), ENTRY_SHARED) == NameFault::none)
+        file.path = join_path(shared_dir, file.name.c_str());
+    else if (is_complete_path(file.name.c_str()))
+        file.path = file.name;
+    file.in_shared_directory = !file.path.is_empty() && lies_inside(file.path.c_str(), shared_dir);
     return true;
 }
 
@@ -32,9 +68,30 @@ inline bool take_shared_file(String& listed, const char* shared_dir, String& pat
 // each in double quotes and followed by a blank.
 inline void append_font_item(String& fonts, const String& display_name, const String& file_name)
 {
-    fonts.append_char('"');
-    fonts.append(display_name);
-    fonts.append("\" \"");
-    fonts.append(file_name);
-    fonts.append("\" ");
+    append_quoted(fonts, display_name);
+    fonts.append_char(' ');
+    append_quoted(fonts, file_name);
+    fonts.append_char(' ');
+}
+
+// Takes the next item off the front of a ProductFonts text (blanks, tabs, CR
+// and LF before each quoted text are skipped). false when no complete item is left.
+inline bool take_font_item(String& fonts, String& display_name, String& file_name)
+{
+    fonts.trim_left();
+    display_name = fonts.take_quoted(0);
+    if (display_name.is_empty())
+        return false;
+    fonts.trim_left();
+    file_name = fonts.take_quoted(0);
+    return !file_name.is_empty();
+}
+
+// The font file's path in the Fonts folder; empty when the name is not one the
+// archive may carry for a font, or there is no Fonts folder.
+inline String font_file_path(const char* fonts_folder, const String& file_name)
+{
+    if (fonts_folder[0] == 0 || entry_name_fault(file_name.c_str(), ENTRY_FONT) != NameFault::none)
+        return String();
+    return join_path(fonts_folder, file_name.c_str());
 }

@@ -69,18 +69,27 @@ void run_pre_uninstallation_batch(const String& location, const String& shared_d
 // whatever that gives); but a font is loaded only until the user logs off, and
 // under Wine only in the process that added it, so when the system will not
 // unload it, the font also counts as gone once its file is deleted or missing.
-bool remove_font(const String& file_name)
+bool remove_font(const String& file_name, const String& path)
 {
-    String folder = fonts_folder();
-    String path = join_path(folder.c_str(), file_name.c_str());
     if (unload_font(file_name.c_str())) {
-        if (!folder.is_empty())
-            delete_file(path.c_str());
+        delete_file(path.c_str());
         return true;
     }
-    // Without the Fonts folder the file cannot be found: never one of the
-    // current directory.
-    return !folder.is_empty() && (delete_file(path.c_str()) || !file_present(path.c_str()));
+    return delete_file(path.c_str()) || !file_present(path.c_str());
+}
+
+// Takes this product's count off a font that products share: true when
+// another product still uses the font. Without the counts key every font is
+// this product's alone.
+bool still_used_by_others(bool counted, const String& path)
+{
+    if (!counted)
+        return false;
+    uint32_t count = reg_get_dword(path.c_str(), 0);
+    if (count == 0)
+        return false;
+    reg_set_dword(path.c_str(), count - 1, REG_DELETE_IF_EMPTY);
+    return count > 1;
 }
 
 // The product's fonts; ProductFonts is rewritten with the fonts that stay.
@@ -89,21 +98,23 @@ void remove_fonts(uint32_t flags, String& problems)
     String fonts = reg_get_string("ProductFonts", "");
     if (fonts.is_empty())
         return;
+    String folder = fonts_folder();
+    bool counted = reg_open_software(SHARED_COUNTS_KEY, false /*current_user*/);
     String kept;
     bool deleted = false;
-    for (;;) {
-        fonts.trim_left();
-        String name = fonts.take_quoted(0);
-        if (name.is_empty())
-            break;
-        fonts.trim_left();
-        String file_name = fonts.take_quoted(0);
-        if (file_name.is_empty())
-            break;
-        if (!automatic_mode && (flags & FLAG_ASK_PER_FONT) &&
-            !ask(format_string("Do you want to delete the font '%s'?", name.c_str()))) {
+    for (String name, file_name; take_font_item(fonts, name, file_name);) {
+        String path = font_file_path(folder.c_str(), file_name);
+        if (path.is_empty()) {
+            // Only a file of the Fonts folder is the product's font; the item is dropped.
+            problems.append("Not removed, it is no file of the Fonts folder: font \"");
+            problems.append(file_name);
+            problems.append("\"\r\n");
+        } else if (still_used_by_others(counted, path)) {
+            // Another product installed it as well: it stays, and no longer lists this product.
+        } else if (!automatic_mode && (flags & FLAG_ASK_PER_FONT) &&
+                   !ask(format_string("Do you want to delete the font '%s'?", name.c_str()))) {
             // Left installed, and no longer listed.
-        } else if (remove_font(file_name)) {
+        } else if (remove_font(file_name, path)) {
             forget_font(name.c_str(), file_name.c_str());
             deleted = true;
             print_format("Deleted font %s\r\n", name.c_str());
@@ -111,9 +122,9 @@ void remove_fonts(uint32_t flags, String& problems)
             problems.append_format("Failed to remove font %s\r\n", file_name.c_str());
             append_font_item(kept, name, file_name);
         }
-        if (fonts.is_empty())
-            break;
     }
+    if (counted)
+        reg_close();
     reg_set_string("ProductFonts", kept.c_str(), 0);
     if (deleted)
         broadcast_font_change();
@@ -172,15 +183,23 @@ void release_shared_files(const String& shared_dir, String& problems)
         problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
         return;
     }
-    for (String path; take_shared_file(listed, shared_dir.c_str(), path);) {
-        int32_t count = static_cast<int32_t>(reg_get_dword(path.c_str(), 0));
+    for (SharedFile file; take_shared_file(listed, shared_dir.c_str(), file);) {
+        if (file.path.is_empty()) {
+            problems.append("Not removed, it is no file of the shared directory: \"");
+            problems.append(file.name);
+            problems.append("\"\r\n");
+            continue;
+        }
+        int32_t count = static_cast<int32_t>(reg_get_dword(file.path.c_str(), 0));
         if (count > 0) {
             --count;
-            reg_set_dword(path.c_str(), static_cast<uint32_t>(count), REG_DELETE_IF_EMPTY);
+            reg_set_dword(file.path.c_str(), static_cast<uint32_t>(count), REG_DELETE_IF_EMPTY);
             if (count > 0)
                 continue;
         }
-        offer_shared_file(path);
+        // A file elsewhere is not this product's to delete, whatever its count says.
+        if (file.in_shared_directory)
+            offer_shared_file(file.path);
     }
     reg_close();
     reg_delete_value("SharedFiles");
@@ -218,10 +237,10 @@ void expunge_directory(const String& location, String& problems)
 
 // The post-uninstallation batch and the unregistration, only in a run without
 // problems so far.
-void unregister_product(const String& location, String& problems)
+void unregister_product(bool has_folder, const String& location, String& problems)
 {
     String batch = reg_get_string("UninstallBatch2", "");
-    if (!batch.is_empty() && !run_batch(drive_root(location.c_str()).c_str(), "", batch)) {
+    if (has_folder && !batch.is_empty() && !run_batch(drive_root(location.c_str()).c_str(), "", batch)) {
         problems.append("Failed to run the post-uninstallation batch.\r\n");
         return;
     }
@@ -238,20 +257,28 @@ bool report(const String& problems)
         print_format("%s\r\n", (product_name + " has successfully been uninstalled.").c_str());
         return true;
     }
-    String text;
-    text.format("%s could not be completely uninstalled.\r\nThe following problems occurred:\r\n\r\n%s\r\n"
-                "You can attempt to complete the uninstallation at another time.",
-                product_name.c_str(), problems.c_str());
-    // The report is printed as "\r\n%s\r\n", in pieces: it may fill the formatting area by itself.
+    // Printed in pieces, never formatted: the problems of a large product may
+    // be longer than a formatted text is allowed to be.
     print_text("\r\n");
-    print_text(text.c_str());
-    print_text("\r\n");
+    print_text(product_name.c_str());
+    print_text(" could not be completely uninstalled.\r\nThe following problems occurred:\r\n\r\n");
+    print_text(problems.c_str());
+    print_text("\r\nYou can attempt to complete the uninstallation at another time.\r\n");
     return false;
+}
+
+// The installation folder as the key names it: a complete path (c:\...) or a
+// network path (\\server\share). Anything else, such as the empty value of a
+// key that an installation left when it failed before writing its values,
+// names no folder: then no folder is acted on, the current one least of all.
+bool names_a_folder(const String& location)
+{
+    return is_complete_path(location.c_str()) || (location.starts_with("\\\\") && location.length() > 2);
 }
 
 } // namespace
 
-bool uninstall_product()
+bool uninstall_product(String* removed_location)
 {
     String key = uninstall_key_path(product_name.c_str());
     if (!reg_software_key_exists(key.c_str(), false /*current_user*/)) {
@@ -274,18 +301,23 @@ bool uninstall_product()
         confirm(flags, location);
 
     const String shared_dir = reg_get_string("SharedPath", "");
-    run_pre_uninstallation_batch(location, shared_dir);
+    const bool has_folder = names_a_folder(location);
+    if (has_folder)
+        run_pre_uninstallation_batch(location, shared_dir);
     remove_fonts(flags, problems);
-    remove_installed_files(location.c_str(), problems);
+    if (has_folder)
+        remove_installed_files(location.c_str(), problems);
     remove_start_menu_folder();
     release_shared_files(shared_dir, problems);
     remove_shared_directory(shared_dir);
     remove_product_keys();
-    if (flags & FLAG_REMOVE_DIRECTORY)
+    if (has_folder && (flags & FLAG_REMOVE_DIRECTORY))
         expunge_directory(location, problems);
     if (problems.is_empty())
-        unregister_product(location, problems);
+        unregister_product(has_folder, location, problems);
     reg_close();
+    if (removed_location)
+        *removed_location = has_folder ? location : String();
     return report(problems);
 }
 

@@ -17,7 +17,13 @@
 // ProductRegistry is gone; UninstallBatch2 and the key itself remain. A font
 // that the system will not unload counts as removed once its file is deleted
 // or missing (a font added by AddFontResource is gone after a restart anyway).
-bool uninstall_product();
+//
+// Only the folders the key names are acted on: without an installation folder
+// (a key that a failed installation left) no file list, batch or folder is
+// touched. Fonts and shared files are counted per product: one that another
+// product still uses stays. removed_location (may be null) receives the
+// installation folder when the key named one, else an empty text.
+bool uninstall_product(String* removed_location = nullptr);
 
 // Deletes Software\path below HKEY_CURRENT_USER (current_user) or
 // HKEY_LOCAL_MACHINE, then each parent key while it has become empty, at most

@@ -264,6 +264,19 @@ TEST(ReadFileEntry, EachMalformedEntryHasItsCode)
         {"shortcut label that leaves its folder", entry_bytes("a.bin", ENTRY_NORMAL, 3, content, good, "..\\x"),
          120},
         {"absolute startup label", entry_bytes("a.bin", ENTRY_STARTUP, 3, content, good, "\\Evil"), 120},
+        {"device name", entry_bytes("NUL", ENTRY_NORMAL, 3, content, good), 120},
+        {"device with an extension", entry_bytes("docs\\aux.txt", ENTRY_SHARED, 3, content, good), 120},
+        {"the uninstaller's name", entry_bytes("UNINSTALL.exe", ENTRY_STARTUP, 3, content, good), 120},
+        {"a name of 1.1 MB", entry_bytes(std::string(1100000, 'n'), ENTRY_NORMAL, 3, content, good), 120},
+        {"a name of 40,000 characters", entry_bytes(std::string(40000, 'n'), ENTRY_NORMAL, 3, content, good), 120},
+        {"30,000 folders deep", entry_bytes([] {
+             std::string deep;
+             for (int i = 0; i < 30000; ++i)
+                 deep += "a\\";
+             return deep + "x.txt";
+         }(), ENTRY_NORMAL, 3, content, good), 120},
+        {"a label of 1.1 MB", entry_bytes("a.ttf", ENTRY_FONT, 3, content, good, std::string(1100000, 'l')), 120},
+        {"a shortcut named by a device", entry_bytes("a.bin", ENTRY_NORMAL, 3, content, good, "COM1"), 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -277,6 +290,117 @@ TEST(ReadFileEntry, EachMalformedEntryHasItsCode)
                   "Error code: " +
                       std::to_string(c.code));
     }
+}
+#endif
+
+TEST(ReadFileEntry, NamesAtTheLimitsAreRead)
+{
+    std::vector<uint8_t> content = {1};
+    const uint32_t good = content_checksum(content);
+    // 255 UTF-16 units in one folder name: 85 three-byte characters (255 bytes too), and 126
+    // four-byte ones with ".t" (254 units, 506 bytes), are within what a name may be.
+    std::string cjk;
+    for (int i = 0; i < 85; ++i)
+        cjk += "\xE6\x97\xA5";
+    std::string emoji;
+    for (int i = 0; i < 126; ++i)
+        emoji += "\xF0\x9F\x98\x80";
+    std::string longest;
+    while (longest.size() + 101 < static_cast<size_t>(NAME_MAX_BYTES))
+        longest += std::string(100, 'n') + "\\";
+    longest += std::string(NAME_MAX_BYTES - longest.size(), 'x');
+    const std::string names[] = {longest, cjk + "\\" + emoji + ".t",
+                                 "Uninstall.EXE.txt", "sub\\Uninstall.EXE", "console.txt", "COM10", "LPT0.txt"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 40));
+        Buffer data = entry_bytes(name, ENTRY_NORMAL, 1, content, good).buffer();
+        EXPECT_EQ(read_file_entry(data, FLAG_CHECKSUMS).name.length(), static_cast<int>(name.size()));
+    }
+    // A shared file or a font may carry the installation folder's own names: it lands elsewhere.
+    Buffer shared = entry_bytes("Uninstall.EXE", ENTRY_SHARED, 1, content, good).buffer();
+    EXPECT_STREQ(read_file_entry(shared, 0).name.c_str(), "Uninstall.EXE");
+}
+
+TEST(NameRules, EachFaultOfANameFromTheArchive)
+{
+    struct Case {
+        std::string name;
+        uint32_t type;
+        NameFault fault;
+    };
+    const Case cases[] = {
+        {"bin\\tool.exe", ENTRY_NORMAL, NameFault::none},
+        {"..\\x", ENTRY_NORMAL, NameFault::leaves_folder},
+        {"", ENTRY_FONT, NameFault::leaves_folder},
+        {"CON", ENTRY_NORMAL, NameFault::device},
+        {"prn.txt", ENTRY_FONT, NameFault::device},
+        {"a\\Aux\\b.txt", ENTRY_SHARED, NameFault::device},
+        {"nul .txt", ENTRY_NORMAL, NameFault::device},
+        {"NUL. ", ENTRY_NORMAL, NameFault::device},
+        {"com1", ENTRY_NORMAL, NameFault::device},
+        {"LPT9.log", ENTRY_NORMAL, NameFault::device},
+        {"COM\xC2\xB9.txt", ENTRY_NORMAL, NameFault::device},
+        {"conout$", ENTRY_NORMAL, NameFault::device},
+        {"COM0", ENTRY_NORMAL, NameFault::none},
+        {"CONSOLE", ENTRY_NORMAL, NameFault::none},
+        {"uninstall.exe", ENTRY_NORMAL, NameFault::reserved},
+        {"Uninstall.EXE. ", ENTRY_STARTUP, NameFault::reserved},
+        {"install.log", ENTRY_NORMAL, NameFault::reserved},
+        {"UNINSTALL.DAT", ENTRY_NORMAL, NameFault::reserved},
+        {"Install.LOG", ENTRY_FONT, NameFault::none},
+        {std::string(256, 'c'), ENTRY_NORMAL, NameFault::too_long},
+        {std::string(255, 'c'), ENTRY_NORMAL, NameFault::none},
+        {std::string(NAME_MAX_BYTES + 1, 'c'), ENTRY_NORMAL, NameFault::too_long},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(entry_name_fault(c.name.c_str(), c.type), c.fault) << c.name.substr(0, 40);
+
+    // A label names shortcuts only with a shortcut bit; a font's label is a display name.
+    EXPECT_EQ(entry_label_fault("NUL", ENTRY_NORMAL, ATTR_START_MENU_SHORTCUT), NameFault::device);
+    EXPECT_EQ(entry_label_fault("NUL", ENTRY_NORMAL, 0), NameFault::none);
+    EXPECT_EQ(entry_label_fault("Qv \"Bold\" ..\\x", ENTRY_FONT, ATTR_DESKTOP_SHORTCUT), NameFault::none);
+    EXPECT_EQ(entry_label_fault(std::string(NAME_MAX_BYTES + 1, 'l').c_str(), ENTRY_SHARED, 0), NameFault::too_long);
+    EXPECT_EQ(folder_name_fault(""), NameFault::none);
+    EXPECT_EQ(folder_name_fault("Maker\\LPT1"), NameFault::device);
+}
+
+#ifdef HAVE_THROWING_FATAL
+TEST(ReadHeader, AHeaderTheProgramCannotHoldIsCorrupt)
+{
+    auto code_of = [](const Bytes& decoded) {
+        std::string message = fatal_message_of([&] {
+            Buffer block = decoded.buffer();
+            ArchiveHeader header;
+            read_header(block, 0, header);
+        });
+        size_t at = message.find("Error code: ");
+        return at == std::string::npos ? message : message.substr(at + 12);
+    };
+    Bytes negative;
+    negative.u32(0).date(2000, 1, 1, 0, 0, 0).u32(0).u32(1).u32(static_cast<uint32_t>(-5)).text("Maker");
+    EXPECT_EQ(code_of(negative), "22");
+
+    // A read-me of 1.2 MB, a product name of 10,000 bytes.
+    Bytes readme;
+    readme.u32(0).date(2000, 1, 1, 0, 0, 0).u32(0).u32(0).u32(0);
+    for (int i = 0; i < 8; ++i)
+        readme.text("t");
+    readme.text(std::string(1200000, 'r'));
+    EXPECT_EQ(code_of(readme), "24");
+    Bytes name;
+    name.u32(0).date(2000, 1, 1, 0, 0, 0).u32(0).u32(0).u32(0).text("Maker").text(std::string(10000, 'p'));
+    EXPECT_EQ(code_of(name), "24");
+
+    // At the limits the header is read.
+    Bytes largest;
+    largest.u32(0).date(2000, 1, 1, 0, 0, 0).u32(0).u32(0).u32(0).text(std::string(NAME_MAX_BYTES, 'm'));
+    for (int i = 0; i < 5; ++i)
+        largest.text("t");
+    largest.text(std::string(HEADER_TEXT_MAX_BYTES, 'w'));
+    Buffer block = largest.buffer();
+    ArchiveHeader header;
+    read_header(block, 0, header);
+    EXPECT_EQ(header.welcome_text.length(), HEADER_TEXT_MAX_BYTES);
 }
 #endif
 

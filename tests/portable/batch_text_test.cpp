@@ -89,16 +89,16 @@ TEST(SelfRemovalBatch, DeletesTheProgramUntilGoneThenItsFolderThenItself)
 
 TEST(InstalledFileList, EachPathIsOneCrLfLineInOrderOfRecording)
 {
-    installed_file_list.clear();
+    clear_installed_file_list();
     record_installed_path("C:\\App\\a.exe");
     record_installed_path("");
     record_installed_path(nullptr);
     record_installed_path("C:\\App\\sub\\b.dll");
     record_installed_path("C:\\App\\a.exe");
     record_installed_path("C:\\Menu\\App.lnk");
-    EXPECT_STREQ(installed_file_list.c_str(),
+    EXPECT_STREQ(installed_file_list_text(),
                  "C:\\App\\a.exe\r\nC:\\App\\sub\\b.dll\r\nC:\\App\\a.exe\r\nC:\\Menu\\App.lnk\r\n");
-    installed_file_list.clear();
+    clear_installed_file_list();
 }
 
 } // namespace

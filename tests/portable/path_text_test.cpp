@@ -257,6 +257,24 @@ TEST(BelowDirectory, OnlyPathsInsideTheDirectoryWithoutRegardToCase)
     }
 }
 
+TEST(LiesInside, BelowTheFolderWithoutLeavingItAgain)
+{
+    struct Case {
+        const char* path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"C:\\App\\a.exe", true},         {"c:\\app\\sub\\b.dll", true},  {"C:\\App", false},
+        {"C:\\App\\", false},             {"C:\\Apps\\a.exe", false},      {"C:\\App\\..\\Other\\x", false},
+        {"C:\\App\\sub\\..\\..\\x", false}, {"C:\\App\\C:\\x", false},       {"D:\\App\\a.exe", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lies_inside(c.path, "C:\\App"), c.inside) << c.path;
+        EXPECT_EQ(lies_inside(c.path, "C:\\App\\"), c.inside) << c.path;
+    }
+    EXPECT_FALSE(lies_inside("a.exe", ""));
+}
+
 TEST(Drive, LetterAndRootNeedALetterAndAColon)
 {
     struct Case {

@@ -4,6 +4,7 @@
 #include "scratch_folder.h"
 #include "tests/common/console_text.h"
 
+#include "core32/string.h"
 #include "uninstaller/installed_files.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ bool run_child_removal()
         return false;
     String problems;
     remove_installed_files(directory.c_str(), problems);
-    std::printf("[problems]%s[list]%s\n", problems.c_str(), installed_file_list.c_str());
+    std::printf("[problems]%s[list]%s\n", problems.c_str(), installed_file_list_text());
     std::fflush(stdout);
     return true;
 }

@@ -17,13 +17,13 @@ class InstalledFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        installed_file_list.clear();
+        clear_installed_file_list();
         folder_ = create_scratch_folder("qv_installed");
         ASSERT_FALSE(folder_.empty());
     }
     void TearDown() override
     {
-        installed_file_list.clear();
+        clear_installed_file_list();
         if (!folder_.empty())
             raw_remove_tree(folder_);
     }
@@ -45,7 +45,7 @@ TEST_F(InstalledFiles, TheFileHoldsExactlyTheRecordedLines)
                                           "\\c.txt\r\nC:\\Menu\\Product\\Product.lnk\r\n");
     // Saving leaves the list as it was; a trailing backslash on the directory changes nothing.
     EXPECT_TRUE(save_installed_file_list((folder_ + "\\").c_str()));
-    EXPECT_EQ(raw_file_text(list_path()).size(), static_cast<size_t>(installed_file_list.length()));
+    EXPECT_EQ(raw_file_text(list_path()).size(), installed_file_list_length());
 }
 
 TEST_F(InstalledFiles, AnEmptyListDeletesAnOldFileEvenAReadOnlyOne)
@@ -65,7 +65,7 @@ TEST_F(InstalledFiles, AFileThatCannotBeCreatedIsAFailure)
     // A directory of that name stands where the file should be.
     ASSERT_TRUE(CreateDirectoryA(list_path().c_str(), nullptr));
     EXPECT_FALSE(save_installed_file_list(folder_.c_str()));
-    EXPECT_STREQ(installed_file_list.c_str(), "C:\\App\\a.exe\r\n");
+    EXPECT_STREQ(installed_file_list_text(), "C:\\App\\a.exe\r\n");
 }
 
 } // namespace

@@ -1,0 +1,65 @@
+#include "system/line_reader.h"
+
+namespace {
+
+constexpr int32_t PIECE_SIZE = 65536;
+
+} // namespace
+
+bool LineReader::open(const char* path)
+{
+    position_ = filled_ = 0;
+    passed_over_ = 0;
+    return path != nullptr && file_.open_read(path, false /*exclusive*/);
+}
+
+bool LineReader::fill()
+{
+    if (!file_.is_open())
+        return false;
+    if (piece_.size() < PIECE_SIZE)
+        piece_.resize(PIECE_SIZE);
+    int32_t left = file_.size() - file_.tell();
+    int32_t n = left < PIECE_SIZE ? left : PIECE_SIZE;
+    if (n <= 0 || !file_.read_block(piece_.data(), n)) {
+        file_.close();
+        return false;
+    }
+    position_ = 0;
+    filled_ = n;
+    return true;
+}
+
+bool LineReader::next(String& line)
+{
+    line.clear();
+    bool too_long = false;
+    for (;;) {
+        if (position_ >= filled_ && !fill()) {
+            // The last line may have no line end.
+            if (too_long)
+                ++passed_over_;
+            return !too_long && !line.is_empty();
+        }
+        const char* bytes = reinterpret_cast<const char*>(piece_.data());
+        int32_t start = position_;
+        while (position_ < filled_ && bytes[position_] != '\r' && bytes[position_] != '\n')
+            ++position_;
+        int32_t length = position_ - start;
+        if (!too_long && line.length() + length > LINE_READER_MAX_LINE) {
+            too_long = true;
+            line.clear();
+        }
+        if (!too_long)
+            line.append(bytes + start, length);
+        if (position_ < filled_) {
+            ++position_; // the line end; a pair makes an empty line, which is passed over
+            if (too_long) {
+                ++passed_over_;
+                too_long = false;
+            } else if (!line.is_empty()) {
+                return true;
+            }
+        }
+    }
+}
