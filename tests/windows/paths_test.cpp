@@ -171,6 +171,17 @@ TEST_F(PathsTest, CreateDirectoryTreeFails)
     EXPECT_FALSE(drive_available(letter));
 }
 
+TEST_F(PathsTest, CreateDirectoryTreeOfThousandsOfLevelsFailsWithoutEndingTheProgram)
+{
+    // 30,000 folders deep, 60 KB: far beyond any path the system takes. The
+    // answer is a failure, not a stack that runs out.
+    std::string deep = path("deep");
+    for (int i = 0; i < 30000; ++i)
+        deep += "\\a";
+    EXPECT_FALSE(create_directory_tree(deep.c_str()));
+    EXPECT_EQ(original_directory_, raw_current_directory());
+}
+
 TEST_F(PathsTest, DirectoryExistsLeavesTheCurrentDirectoryAsItWas)
 {
     ASSERT_TRUE(CreateDirectoryA(path("sub").c_str(), nullptr));
@@ -549,6 +560,21 @@ TEST_F(PathsTest, WriteFileReplacesAndAppendAddsByteForByte)
     EXPECT_EQ("keep", raw_file_text(path("held.txt")));
     EXPECT_FALSE(write_file(nullptr, "x"));
     EXPECT_FALSE(append_to_file(nullptr, "x"));
+    EXPECT_FALSE(raw_exists(path("held.txt") + WRITING_SUFFIX));
+}
+
+TEST_F(PathsTest, AWriteThatCannotBeCompletedLeavesTheEarlierContent)
+{
+    // The new content cannot be written beside the file: the file keeps what it held.
+    const std::string file = path("Uninstall.DAT");
+    raw_write(file, "C:\\App\\earlier.txt\r\n");
+    ASSERT_TRUE(CreateDirectoryA((file + WRITING_SUFFIX).c_str(), nullptr));
+    EXPECT_FALSE(write_file(file.c_str(), "C:\\App\\later.txt\r\n"));
+    EXPECT_EQ("C:\\App\\earlier.txt\r\n", raw_file_text(file));
+    ASSERT_TRUE(RemoveDirectoryA((file + WRITING_SUFFIX).c_str()));
+    EXPECT_TRUE(write_file(file.c_str(), "C:\\App\\later.txt\r\n"));
+    EXPECT_EQ("C:\\App\\later.txt\r\n", raw_file_text(file));
+    EXPECT_FALSE(raw_exists(file + WRITING_SUFFIX));
 }
 
 // --- the system's directories --------------------------------------------------------
