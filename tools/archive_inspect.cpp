@@ -3,6 +3,7 @@
 #include "archive/compressed_block.h"
 #include "archive/corrupt_archive.h"
 #include "archive/header_reader.h"
+#include "archive/name_rules.h"
 #include "core32/fatal.h"
 #include "tools/name_messages.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 // The stub's checksum is computed over pieces of this size.
 constexpr int32_t STUB_READ_SIZE = 1 << 20;
+// An entry's stored content checksum and date, between its content and its label.
+constexpr int32_t ENTRY_CHECKSUM_AND_DATE_SIZE = 4 + 24;
 
 void raise_reader_failure(const char* message)
 {
@@ -93,6 +96,26 @@ std::string take_text(Buffer& data)
     return text;
 }
 
+// The reader refuses an entry (code 120) at its first broken rule without saying
+// which field broke it; the entry at the cursor is read again here to say so. The
+// reader has already found its sizes sound.
+std::string unsafe_entry_finding(Buffer& data)
+{
+    std::string name = take_text(data);
+    uint32_t type = 0;
+    uint32_t attributes = 0;
+    int32_t content_size = 0;
+    data.read_u32(type);
+    data.read_u32(attributes);
+    data.read_i32(content_size);
+    NameFault fault = entry_name_fault(name.c_str(), type);
+    if (fault != NameFault::none)
+        return name_fault_message("the name", name, fault);
+    data.seek(data.cursor() + content_size + ENTRY_CHECKSUM_AND_DATE_SIZE);
+    std::string label = take_text(data);
+    return name_fault_message("the label", label, entry_label_fault(label.c_str(), type, attributes));
+}
+
 // Finds the files of the stored data area as the setup program does: the rest of
 // the program file, then Disk2.QVN, Disk3.QVN, ... while the total is below
 // data_size. Only the sizes are looked at; nothing is read yet.
@@ -165,10 +188,20 @@ void read_header_block(std::ifstream& in, int64_t offset, Inspection& result)
         // The setup program's reader tests the checksum only with FLAG_CHECKSUMS.
         read_header(block, result.key, result.header);
     } catch (const ReaderFailure& failure) {
-        result.failures.push_back("header: " + describe_fatal_message(failure.what()) +
-                                  (corrupt_code_of(failure.what()) == CORRUPT_HEADER_CHECKSUM
-                                       ? " (the decoded header does not match its checksum)"
-                                       : ""));
+        int code = corrupt_code_of(failure.what());
+        if (code == CORRUPT_ENTRY_UNSAFE_NAME) {
+            // The fields are read; the start-menu folder is the one name the header joins to a folder.
+            std::string folder(result.header.product_start_menu.c_str());
+            NameFault fault = folder_name_fault(folder.c_str());
+            result.failures.push_back("header: " + corrupt(code, name_fault_message("the start-menu folder", folder, fault)));
+            return;
+        }
+        const char* why = code == CORRUPT_HEADER_CHECKSUM ? " (the decoded header does not match its checksum)"
+                          : code == CORRUPT_HEADER_TEXT_TOO_LONG
+                              ? " (a name or text is longer than the setup program takes)"
+                          : code == CORRUPT_HEADER_SIZE ? " (the data size is negative)"
+                                                        : "";
+        result.failures.push_back("header: " + describe_fatal_message(failure.what()) + why);
         return;
     }
     result.header_read = true;
@@ -194,11 +227,10 @@ void check_entries(Inspection& result)
             data.seek(start);
             std::string name = take_text(data);
             data.seek(start);
-            std::string message = describe_fatal_message(failure.what());
-            if (corrupt_code_of(failure.what()) == CORRUPT_ENTRY_UNSAFE_NAME)
-                message = "the name " + quoted_name(name) +
-                          " would leave its destination folder (absolute, drive, colon or ..); refused, " + message;
-            result.failures.push_back(entry + quoted_name(name) + ": " + message);
+            int code = corrupt_code_of(failure.what());
+            result.failures.push_back(entry + quoted_name(name) + ": " +
+                                      (code == CORRUPT_ENTRY_UNSAFE_NAME ? corrupt(code, unsafe_entry_finding(data))
+                                                                         : describe_fatal_message(failure.what())));
             return;
         }
         ++result.entries_read;
@@ -263,7 +295,8 @@ void inspect(const std::string& path, Inspection& result)
 
     int64_t first_piece = header_start + header_size;
     std::vector<int64_t> sizes;
-    if (!find_pieces(path, end - first_piece, result, sizes) || !read_pieces(in, first_piece, sizes, result, result.data_area))
+    if (!find_pieces(path, end - first_piece, result, sizes) ||
+        !read_pieces(in, first_piece, sizes, result, result.data_area))
         return;
     try {
         decode_data_area(result.data_area, result.header.flags);

@@ -85,7 +85,8 @@ TEST(BuilderProgram, AnEntryNameOfAMillionBytesIsACleanFailure)
         SCOPED_TRACE(command);
         CommandResult result = run_program(command);
         EXPECT_EQ(result.status, 1);
-        EXPECT_NE(result.out.find("error code 120"), std::string::npos) << result.out.substr(0, 600);
+        EXPECT_NE(result.out.find("(1000001 bytes) is too long"), std::string::npos) << result.out.substr(0, 600);
+        EXPECT_NE(result.out.find("error code 120"), std::string::npos);
     }
     EXPECT_FALSE(file_exists(scratch / "out"));
 }
