@@ -147,17 +147,17 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
                     item_message(manifest, item, name_key, name_fault_message("unsafe destination", entry.name, fault)));
             entry.type = item.type;
             entry.attributes = item.attributes;
-            if (item.label_given)
-                entry.label = item.label;
-            else if (item.attributes != 0 || item.type == ENTRY_FONT)
+            if (item.label_given) {
+                entry.label = item.label; // checked when the manifest was read
+            } else if (item.attributes != 0 || item.type == ENTRY_FONT) {
                 entry.label = stem(entry.name);
-            fault = entry_label_fault(entry.label.c_str(), entry.type, entry.attributes);
-            if (fault != NameFault::none)
-                throw BuildError(item_message(manifest, item, item.label_given ? "label" : name_key,
-                                              item.label_given ? name_fault_message("unsafe label", entry.label, fault)
-                                                               : name_fault_message("unsafe label taken from the file name",
-                                                                                    entry.label, fault) +
-                                                                     "; give the file a label"));
+                fault = entry_label_fault(entry.label.c_str(), entry.type, entry.attributes);
+                if (fault != NameFault::none)
+                    throw BuildError(item_message(
+                        manifest, item, name_key,
+                        name_fault_message("unsafe label taken from the file name", entry.label, fault) +
+                            "; give the file a label"));
+            }
 
             struct stat info {};
             if (stat(source.c_str(), &info) != 0)

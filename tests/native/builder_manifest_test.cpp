@@ -165,7 +165,8 @@ TEST(BuilderManifest, NamesMadeFromSourceFilesAreChecked)
     };
     const Case cases[] = {
         {"a device as source", "nul", "source = \"src/nul\"\n", "source", "unsafe destination \"nul\" names a device"},
-        {"a device by glob", "com2.log", "source = \"src/*\"\n", "source", "unsafe destination \"com2.log\" names a device"},
+        {"a device by glob", "com2.log", "source = \"src/*\"\n", "source",
+         "unsafe destination \"com2.log\" names a device"},
         {"a device below a glob's folder", "aux.txt", "source = \"src/*.txt\"\ndestination = \"Docs\"\n", "destination",
          "unsafe destination \"Docs\\aux.txt\" names a device"},
         {"the uninstaller by glob", "UNINSTALL.exe", "source = \"src/*.exe\"\n", "source",
@@ -218,20 +219,22 @@ TEST(BuilderManifest, AFontLabelMayHoldQuotesAndColons)
 TEST(BuilderManifest, HeaderNamesAndTextsAreBoundedByWhatTheSetupProgramTakes)
 {
     struct Case {
-        const char* table; // "" for [product]
+        std::string table;
         const char* key;
         bool from_file;    // the key names a file of that size
         size_t size;
         const char* message; // null: accepted
     };
     const Case cases[] = {
-        {"", "publisher", false, 8192, "the publisher is 8192 bytes long; the setup program takes at most 8191"},
-        {"", "version", false, 8192, "the version is 8192 bytes long"},
-        {"", "registry_key", false, 8191, nullptr},
-        {"[texts]\n", "readme_file", true, 1200000, "/text.txt is 1200000 bytes long; the setup program takes at most 262144"},
-        {"[texts]\n", "welcome", false, 262145, "the text is 262145 bytes long; the setup program takes at most 262144"},
-        {"[texts]\n", "license_file", true, 262144, nullptr},
-        {"[scripts]\n", "post_uninstall_file", true, 262145, "/text.txt is 262145 bytes long"},
+        {"product", "publisher", false, 8192, "the publisher is 8192 bytes long; the setup program takes at most 8191"},
+        {"product", "version", false, 8192, "the version is 8192 bytes long"},
+        {"product", "registry_key", false, 8191, nullptr},
+        {"texts", "readme_file", true, 1200000,
+         "/text.txt is 1200000 bytes long; the setup program takes at most 262144"},
+        {"texts", "welcome", false, 262145,
+         "the text is 262145 bytes long; the setup program takes at most 262144"},
+        {"texts", "license_file", true, 262144, nullptr},
+        {"scripts", "post_uninstall_file", true, 262145, "/text.txt is 262145 bytes long"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.size));
@@ -242,8 +245,9 @@ TEST(BuilderManifest, HeaderNamesAndTextsAreBoundedByWhatTheSetupProgramTakes)
             write_text(scratch / "text.txt", value);
             value = "text.txt";
         }
-        write_text(scratch / "manifest.toml",
-                   std::string("[product]\nname = \"P\"\n") + c.table + c.key + " = \"" + value + "\"\n");
+        bool in_product = c.table == "product";
+        write_text(scratch / "manifest.toml", "[product]\nname = \"P\"\n" + (in_product ? "" : "[" + c.table + "]\n") +
+                                                  c.key + " = \"" + value + "\"\n");
         CommandResult build = run_build(scratch / "manifest.toml", scratch / "setup.exe", scratch / "stub.exe");
         if (!c.message) {
             EXPECT_EQ(build.status, 0) << build.err;
@@ -251,9 +255,7 @@ TEST(BuilderManifest, HeaderNamesAndTextsAreBoundedByWhatTheSetupProgramTakes)
             continue;
         }
         EXPECT_EQ(build.status, 1);
-        std::string where = ":" + std::string(*c.table ? "4" : "3") + ": " +
-                            (*c.table ? std::string(c.table).substr(1, std::string(c.table).find(']') - 1) : "product") +
-                            "." + c.key + ": ";
+        std::string where = std::string(in_product ? ":3: " : ":4: ") + c.table + "." + c.key + ": ";
         EXPECT_NE(build.err.find(where), std::string::npos) << build.err.substr(0, 300);
         EXPECT_NE(build.err.find(c.message), std::string::npos) << build.err.substr(0, 300);
         EXPECT_FALSE(file_exists(scratch / "setup.exe"));
