@@ -118,13 +118,17 @@ std::string unsafe_entry_finding(Buffer& data)
 
 // Finds the files of the stored data area as the setup program does: the rest of
 // the program file, then Disk2.QVN, Disk3.QVN, ... while the total is below
-// data_size. Only the sizes are looked at; nothing is read yet.
+// data_size. The builder writes every continuation file at the medium size but
+// the last, so one that is shorter than the one before it is the last one: when
+// the data area is still short after it, that file was cut short. Only the sizes
+// are looked at; nothing is read yet.
 bool find_pieces(const std::string& path, int64_t first_size, Inspection& result, std::vector<int64_t>& sizes)
 {
     result.pieces = {path};
     sizes = {first_size};
     int64_t total = first_size;
     int64_t data_size = result.header.data_size;
+    int64_t previous = 0; // the size of the continuation file before, 0 for none
     for (int disk = 2; total == 0 || total < data_size; ++disk) {
         std::string name = "Disk" + std::to_string(disk) + ".QVN";
         std::string disk_path = folder_of(path) + "/" + name;
@@ -141,6 +145,15 @@ bool find_pieces(const std::string& path, int64_t first_size, Inspection& result
         result.pieces.push_back(disk_path);
         sizes.push_back(size);
         total += size;
+        if (previous > 0 && size < previous && total < data_size) {
+            result.failures.push_back(corrupt(CORRUPT_DATA_UNREADABLE,
+                                              "data area: " + name + " is cut short: " +
+                                                  std::to_string(data_size - total) +
+                                                  " bytes are missing (it is shorter than Disk" +
+                                                  std::to_string(disk - 1) + ".QVN, so no disk follows it)"));
+            return false;
+        }
+        previous = size;
     }
     result.data_bytes_read = total;
     if (total != data_size) {

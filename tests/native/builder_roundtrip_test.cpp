@@ -303,6 +303,32 @@ TEST(BuilderRoundTrip, SmallMediumSplitsTheDataAreaOverDisks)
         verify = run_verify(scratch / "out/setup.exe");
         EXPECT_EQ(verify.status, 1);
         EXPECT_NE(verify.err.find("bytes were read, the header gives"), std::string::npos) << verify.err;
+        longer.pop_back();
+        write_bytes(last, longer);
+
+        // A continuation file shorter than the one before it is the last one; when
+        // the data area is still short after it, that file was cut short, and no
+        // later disk is asked for. Disk3.QVN in the middle, then the last disk.
+        for (size_t cut : {size_t(2), inspection.pieces.size() - 1}) {
+            std::string disk = scratch / ("out/" + disk_file_name(cut));
+            SCOPED_TRACE(disk);
+            Bytes whole = read_bytes(disk);
+            write_bytes(disk, Bytes(whole.begin(), whole.end() - 100));
+            int64_t missing = 100;
+            for (size_t later = cut + 1; later < inspection.pieces.size(); ++later)
+                missing += static_cast<int64_t>(read_bytes(inspection.pieces[later]).size());
+            std::string finding = "data area: " + disk_file_name(cut) + " is cut short: " + std::to_string(missing) +
+                                  " bytes are missing";
+            std::string setup = scratch / "out/setup.exe";
+            for (const CommandResult& result : {run_verify(setup), run_list(setup), run_extract(setup, scratch / "cut")}) {
+                EXPECT_EQ(result.status, 1);
+                EXPECT_NE(result.err.find(finding), std::string::npos) << result.err;
+                EXPECT_NE(result.err.find("(corrupt archive, error code 50)"), std::string::npos) << result.err;
+            }
+            EXPECT_FALSE(file_exists(scratch / "cut"));
+            write_bytes(disk, whole);
+        }
+        EXPECT_EQ(run_verify(scratch / "out/setup.exe").status, 0);
     }
 }
 
