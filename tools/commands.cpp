@@ -6,16 +6,12 @@
 #include "tools/build_error.h"
 #include "tools/build_installer.h"
 #include "tools/local_time.h"
+#include "tools/safe_write.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -150,24 +146,9 @@ void print_entries(Inspection& inspection, std::ostream& out)
     });
 }
 
-// Creates every folder of path below root (path relative, '/' separated).
-bool make_parent_folders(const std::string& root, const std::string& relative)
-{
-    size_t slash = 0;
-    while ((slash = relative.find('/', slash)) != std::string::npos) {
-        std::string folder = root + "/" + relative.substr(0, slash);
-        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
-        struct stat info {};
-        if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return false; // a file or a link where a folder belongs
-        ++slash;
-    }
-    return true;
-}
-
 // Writes one entry below folder and prints its path; false, with a message, when it cannot.
-bool write_entry(const FileEntry& entry, const std::string& folder, std::ostream& out, std::ostream& err)
+bool write_entry(const FileEntry& entry, const Descriptor& root, const std::string& folder, std::ostream& out,
+                 std::ostream& err)
 {
     // The reader has refused unsafe names already; this keeps the writer safe on its own.
     if (!is_contained_name(entry.name.c_str())) {
@@ -178,26 +159,16 @@ bool write_entry(const FileEntry& entry, const std::string& folder, std::ostream
     for (const char* c = entry.name.c_str(); *c; ++c)
         relative.push_back(*c == '\\' ? '/' : *c);
     std::string path = folder + "/" + relative;
-    if (!make_parent_folders(folder, relative)) {
-        err << "quorvane extract: cannot create the folders of " << path << "\n";
-        return false;
-    }
-    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-    stream.write(reinterpret_cast<const char*>(entry.content), static_cast<std::streamsize>(entry.content_size));
-    stream.close();
-    if (!stream) {
-        err << "quorvane extract: cannot write " << path << "\n";
-        return false;
-    }
     time_t moment = 0;
-    if (entry.date.has_date()) {
-        if (time_from_file_date(entry.date, moment)) {
-            struct timespec times[2] = {{moment, 0}, {moment, 0}};
-            utimensat(AT_FDCWD, path.c_str(), times, 0);
-        } else {
-            err << "quorvane extract: " << path << ": the stored date is not valid; left as it is\n";
-        }
+    bool dated = entry.date.has_date() && time_from_file_date(entry.date, moment);
+    std::string problem;
+    if (!write_below(root, relative, entry.content, static_cast<size_t>(entry.content_size), dated ? &moment : nullptr,
+                     problem)) {
+        err << "quorvane extract: cannot write " << path << ": " << problem << "\n";
+        return false;
     }
+    if (entry.date.has_date() && !dated)
+        err << "quorvane extract: " << path << ": the stored date is not valid; left as it is\n";
     out << path << "\n";
     return true;
 }
@@ -278,13 +249,15 @@ int command_extract(const std::string& file, const std::string& folder, std::ost
         err << "quorvane extract: nothing was written\n";
         return 1;
     }
-    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-        err << "quorvane extract: cannot create " << folder << ": " << std::strerror(errno) << "\n";
+    std::string problem;
+    Descriptor root = open_folder(folder, problem);
+    if (!root.is_open()) {
+        err << "quorvane extract: cannot create " << folder << ": " << problem << "\n";
         return 1;
     }
     int status = 0;
     for_each_entry(inspection, [&](int32_t, const FileEntry& entry) {
-        if (!write_entry(entry, folder, out, err))
+        if (!write_entry(entry, root, folder, out, err))
             status = 1;
     });
     return status;

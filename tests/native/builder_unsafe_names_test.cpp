@@ -1,6 +1,7 @@
 // Archives with names that would leave the extraction folder, crafted with the
 // writer's lower level (the manifest refuses them): list, verify and extract
-// refuse them, and nothing is written, inside the folder or outside it.
+// refuse them, and nothing is written, inside the folder or outside it. Nor does
+// extract leave its folder through a symbolic link that stands in it already.
 #include "archive/archive_header.h"
 #include "archive/name_rules.h"
 #include "tests/native/builder_support.h"
@@ -10,6 +11,8 @@
 
 #include <dirent.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -201,6 +204,42 @@ TEST(BuilderUnsafeNames, AStartMenuFolderThatBreaksARuleIsNamed)
               std::string::npos)
         << verify.err;
     EXPECT_NE(verify.err.find("(corrupt archive, error code 120)"), std::string::npos) << verify.err;
+}
+
+// A link where a file or one of its folders belongs is refused and left as it
+// is; the other entries are written, and the exit status tells of the refusal.
+TEST(BuilderUnsafeNames, ExtractNeverWritesThroughASymbolicLink)
+{
+    ScratchFolder scratch;
+    write_text(scratch / "outside/kept.txt", "keep");
+    ASSERT_EQ(mkdir((scratch / "out").c_str(), 0777), 0);
+    ASSERT_EQ(symlink((scratch / "outside/kept.txt").c_str(), (scratch / "out/to-file.txt").c_str()), 0);
+    ASSERT_EQ(symlink((scratch / "outside/made.txt").c_str(), (scratch / "out/dangling.txt").c_str()), 0);
+    ASSERT_EQ(symlink((scratch / "outside").c_str(), (scratch / "out/Docs").c_str()), 0);
+    ASSERT_EQ(mkfifo((scratch / "out/pipe.txt").c_str(), 0666), 0);
+    write_crafted(scratch / "setup.exe",
+                  {entry_named("to-file.txt"), entry_named("dangling.txt"), entry_named("Docs\\c.txt"),
+                   entry_named("pipe.txt"), entry_named("good.txt")},
+                  FLAG_CHECKSUMS);
+
+    CommandResult extract = run_extract(scratch / "setup.exe", scratch / "out");
+    EXPECT_EQ(extract.status, 1);
+    const std::string refused[] = {
+        "cannot write " + (scratch / "out/to-file.txt") + ": a symbolic link stands for the file; "
+                                                          "nothing is written through it",
+        "cannot write " + (scratch / "out/dangling.txt") + ": a symbolic link stands for the file",
+        "cannot write " + (scratch / "out/Docs/c.txt") + ": a symbolic link stands for one of its folders",
+        "cannot write " + (scratch / "out/pipe.txt") + ": something other than a file stands there",
+    };
+    for (const std::string& message : refused)
+        EXPECT_NE(extract.err.find(message), std::string::npos) << message << "\n" << extract.err;
+    EXPECT_EQ(read_bytes(scratch / "outside/kept.txt"), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(entries_in(scratch / "outside"), 1u);
+    struct stat info {};
+    ASSERT_EQ(lstat((scratch / "out/to-file.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(read_bytes(scratch / "out/good.txt"), (Bytes{'b', 'a', 'd'}));
+    EXPECT_EQ(extract.out, scratch / "out/good.txt\n");
 }
 
 TEST(BuilderUnsafeNames, SafeNamesWithFoldersAreWrittenBelowTheFolder)
