@@ -206,7 +206,8 @@ void read_header_block(std::ifstream& in, int64_t offset, Inspection& result)
             // The fields are read; the start-menu folder is the one name the header joins to a folder.
             std::string folder(result.header.product_start_menu.c_str());
             NameFault fault = folder_name_fault(folder.c_str());
-            result.failures.push_back("header: " + corrupt(code, name_fault_message("the start-menu folder", folder, fault)));
+            result.failures.push_back("header: " +
+                                      corrupt(code, name_fault_message("the start-menu folder", folder, fault)));
             return;
         }
         const char* why = code == CORRUPT_HEADER_CHECKSUM ? " (the decoded header does not match its checksum)"

@@ -143,8 +143,8 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
             const char* name_key = item.destination_given ? "destination" : "source";
             NameFault fault = entry_name_fault(entry.name.c_str(), item.type);
             if (fault != NameFault::none)
-                throw BuildError(
-                    item_message(manifest, item, name_key, name_fault_message("unsafe destination", entry.name, fault)));
+                throw BuildError(item_message(manifest, item, name_key,
+                                              name_fault_message("unsafe destination", entry.name, fault)));
             entry.type = item.type;
             entry.attributes = item.attributes;
             if (item.label_given) {
