@@ -5,17 +5,13 @@
 #pragma once
 
 #include "archive/archive_header.h"
-#include "tools/archive_writer.h"
+#include "archive/file_entry.h"
+#include "core32/buffer.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-struct InspectedEntry {
-    EntryRecord record;
-    uint32_t stored_checksum = 0;
-    bool checksum_ok = true;
-};
 
 struct Inspection {
     bool header_read = false;     // the header fields below are valid
@@ -26,7 +22,10 @@ struct Inspection {
     uint32_t key = 0;
     std::vector<std::string> pieces;  // the files the data area came from
     int64_t data_bytes_read = 0;
-    std::vector<InspectedEntry> entries;
+    // The decoded data area. Entries are read from it where they stand; nothing
+    // of their content is copied.
+    Buffer data_area;
+    int32_t entries_read = 0;         // the entries that could be read, from the first on
     bool entries_complete = false;    // every entry could be read
     std::vector<std::string> failures; // what does not hold; empty when all is well
     std::vector<std::string> notes;    // what was not checked, and why
@@ -37,9 +36,17 @@ struct Inspection {
 // Reads FILE and the continuation files beside it, tests every checksum (the
 // header's only when the archive carries FLAG_CHECKSUMS, since its key word is a
 // checksum only then; the stub's and the entries' always, since they are always
-// stored) and decodes every entry. Never throws for a bad archive: the findings
-// go into failures.
+// stored) and reads every entry once. Never throws for a bad archive: the
+// findings go into failures. Every size the archive claims is held against the
+// sizes of the files before memory is taken for it.
 Inspection inspect_archive(const std::string& path);
+
+// Receives the entries one at a time; index counts from 1. The entry's content
+// points into inspection.data_area.
+using EntryVisitor = std::function<void(int32_t index, const FileEntry& entry)>;
+
+// Calls visit for each of the entries that inspect_archive could read, in order.
+void for_each_entry(Inspection& inspection, const EntryVisitor& visit);
 
 // "corrupt archive, error code 90" for the reader's corrupt-archive message;
 // other fatal messages are returned unchanged, on one line.

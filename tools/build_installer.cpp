@@ -5,6 +5,7 @@
 #include "archive/name_rules.h"
 #include "tools/build_error.h"
 #include "tools/local_time.h"
+#include "tools/name_messages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -137,15 +138,26 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
                                                       : with_backslashes(item.destination) + "\\" + base_name(source);
             else
                 entry.name = item.destination_given ? with_backslashes(item.destination) : base_name(source);
-            if (!is_contained_name(entry.name.c_str()))
-                throw BuildError(item_message(manifest, item, item.destination_given ? "destination" : "source",
-                                              "unsafe destination \"" + entry.name + "\""));
+            // The name and the label are made here from the source's name, so the
+            // setup program's rules are applied to what will be stored.
+            const char* name_key = item.destination_given ? "destination" : "source";
+            NameFault fault = entry_name_fault(entry.name.c_str(), item.type);
+            if (fault != NameFault::none)
+                throw BuildError(item_message(manifest, item, name_key,
+                                              name_fault_message("unsafe destination", entry.name, fault)));
             entry.type = item.type;
             entry.attributes = item.attributes;
-            if (item.label_given)
-                entry.label = item.label;
-            else if (item.attributes != 0 || item.type == ENTRY_FONT)
+            if (item.label_given) {
+                entry.label = item.label; // checked when the manifest was read
+            } else if (item.attributes != 0 || item.type == ENTRY_FONT) {
                 entry.label = stem(entry.name);
+                fault = entry_label_fault(entry.label.c_str(), entry.type, entry.attributes);
+                if (fault != NameFault::none)
+                    throw BuildError(item_message(
+                        manifest, item, name_key,
+                        name_fault_message("unsafe label taken from the file name", entry.label, fault) +
+                            "; give the file a label"));
+            }
 
             struct stat info {};
             if (stat(source.c_str(), &info) != 0)

@@ -6,16 +6,12 @@
 #include "tools/build_error.h"
 #include "tools/build_installer.h"
 #include "tools/local_time.h"
+#include "tools/safe_write.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -86,7 +82,7 @@ std::string text_summary(const String& text)
     return summary;
 }
 
-std::string shortcut_text(const EntryRecord& entry)
+std::string shortcut_text(const FileEntry& entry)
 {
     if (entry.type != ENTRY_NORMAL && entry.type != ENTRY_STARTUP)
         return "-";
@@ -136,34 +132,44 @@ void print_header(const Inspection& inspection, std::ostream& out)
     row("post_uninstall", text_summary(header.post_uninstall_batch));
 }
 
-void print_entries(const Inspection& inspection, std::ostream& out)
+void print_entries(Inspection& inspection, std::ostream& out)
 {
     out << "  " << std::left << std::setw(8) << "type" << std::right << std::setw(10) << "size" << "  "
         << std::left << std::setw(20) << "date" << std::setw(20) << "shortcuts" << "name [label]\n";
-    for (const InspectedEntry& inspected : inspection.entries) {
-        const EntryRecord& entry = inspected.record;
+    for_each_entry(inspection, [&out](int32_t, const FileEntry& entry) {
         out << "  " << std::left << std::setw(8) << type_name(entry.type) << std::right << std::setw(10)
-            << entry.content.size() << "  " << std::left << std::setw(20) << date_text(entry.date) << std::setw(20)
-            << shortcut_text(entry) << entry.name;
-        if (!entry.label.empty())
-            out << " [" << entry.label << "]";
+            << entry.content_size << "  " << std::left << std::setw(20) << date_text(entry.date) << std::setw(20)
+            << shortcut_text(entry) << entry.name.c_str();
+        if (!entry.label.is_empty())
+            out << " [" << entry.label.c_str() << "]";
         out << "\n";
-    }
+    });
 }
 
-// Creates every folder of path below root (path relative, '/' separated).
-bool make_parent_folders(const std::string& root, const std::string& relative)
+// Writes one entry below folder and prints its path; false, with a message, when it cannot.
+bool write_entry(const FileEntry& entry, const Descriptor& root, const std::string& folder, std::ostream& out,
+                 std::ostream& err)
 {
-    size_t slash = 0;
-    while ((slash = relative.find('/', slash)) != std::string::npos) {
-        std::string folder = root + "/" + relative.substr(0, slash);
-        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
-        struct stat info {};
-        if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return false; // a file or a link where a folder belongs
-        ++slash;
+    // The reader has refused unsafe names already; this keeps the writer safe on its own.
+    if (!is_contained_name(entry.name.c_str())) {
+        err << "quorvane extract: refusing \"" << entry.name.c_str() << "\": it would leave " << folder << "\n";
+        return false;
     }
+    std::string relative = entry.type == ENTRY_SHARED ? "shared/" : entry.type == ENTRY_FONT ? "fonts/" : "";
+    for (const char* c = entry.name.c_str(); *c; ++c)
+        relative.push_back(*c == '\\' ? '/' : *c);
+    std::string path = folder + "/" + relative;
+    time_t moment = 0;
+    bool dated = entry.date.has_date() && time_from_file_date(entry.date, moment);
+    std::string problem;
+    if (!write_below(root, relative, entry.content, static_cast<size_t>(entry.content_size), dated ? &moment : nullptr,
+                     problem)) {
+        err << "quorvane extract: cannot write " << path << ": " << problem << "\n";
+        return false;
+    }
+    if (entry.date.has_date() && !dated)
+        err << "quorvane extract: " << path << ": the stored date is not valid; left as it is\n";
+    out << path << "\n";
     return true;
 }
 
@@ -228,7 +234,7 @@ int command_verify(const std::string& file, std::ostream& out, std::ostream& err
         err << file << ": verification FAILED\n";
         return 1;
     }
-    out << file << ": OK: header, stub, " << inspection.entries.size() << " entries, data area of "
+    out << file << ": OK: header, stub, " << inspection.entries_read << " entries, data area of "
         << inspection.data_bytes_read << " bytes in " << inspection.pieces.size()
         << (inspection.pieces.size() == 1 ? " piece" : " pieces") << "\n";
     return 0;
@@ -236,53 +242,23 @@ int command_verify(const std::string& file, std::ostream& out, std::ostream& err
 
 int command_extract(const std::string& file, const std::string& folder, std::ostream& out, std::ostream& err)
 {
+    // A first pass reads and checks everything; only a sound archive is written.
     Inspection inspection = inspect_archive(file);
     if (!inspection.ok()) {
         print_failures(inspection, file, err);
         err << "quorvane extract: nothing was written\n";
         return 1;
     }
-    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-        err << "quorvane extract: cannot create " << folder << ": " << std::strerror(errno) << "\n";
+    std::string problem;
+    Descriptor root = open_folder(folder, problem);
+    if (!root.is_open()) {
+        err << "quorvane extract: cannot create " << folder << ": " << problem << "\n";
         return 1;
     }
     int status = 0;
-    for (const InspectedEntry& inspected : inspection.entries) {
-        const EntryRecord& entry = inspected.record;
-        // The reader has refused unsafe names already; this keeps the writer safe on its own.
-        if (!is_contained_name(entry.name.c_str())) {
-            err << "quorvane extract: refusing \"" << entry.name << "\": it would leave " << folder << "\n";
+    for_each_entry(inspection, [&](int32_t, const FileEntry& entry) {
+        if (!write_entry(entry, root, folder, out, err))
             status = 1;
-            continue;
-        }
-        std::string relative = entry.type == ENTRY_SHARED ? "shared/" : entry.type == ENTRY_FONT ? "fonts/" : "";
-        for (char c : entry.name)
-            relative.push_back(c == '\\' ? '/' : c);
-        std::string path = folder + "/" + relative;
-        if (!make_parent_folders(folder, relative)) {
-            err << "quorvane extract: cannot create the folders of " << path << "\n";
-            status = 1;
-            continue;
-        }
-        std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-        stream.write(reinterpret_cast<const char*>(entry.content.data()),
-                     static_cast<std::streamsize>(entry.content.size()));
-        stream.close();
-        if (!stream) {
-            err << "quorvane extract: cannot write " << path << "\n";
-            status = 1;
-            continue;
-        }
-        time_t moment = 0;
-        if (entry.date.has_date()) {
-            if (time_from_file_date(entry.date, moment)) {
-                struct timespec times[2] = {{moment, 0}, {moment, 0}};
-                utimensat(AT_FDCWD, path.c_str(), times, 0);
-            } else {
-                err << "quorvane extract: " << path << ": the stored date is not valid; left as it is\n";
-            }
-        }
-        out << path << "\n";
-    }
+    });
     return status;
 }

@@ -6,6 +6,7 @@
 #include "tools/build_error.h"
 #include "tools/compressor.h"
 #include "tools/local_time.h"
+#include "tools/name_messages.h"
 
 #include <toml++/toml.h>
 
@@ -86,6 +87,15 @@ public:
         if (!has(key))
             fail(nullptr, key, "missing key");
         return text(key);
+    }
+
+    // The setup program refuses an archive whose header holds a longer name or text.
+    void check_length(const std::string& key, const std::string& what, const std::string& value, int32_t limit) const
+    {
+        if (value.size() > static_cast<size_t>(limit))
+            fail(table_.get(key), key,
+                 what + " is " + std::to_string(value.size()) + " bytes long; the setup program takes at most " +
+                     std::to_string(limit));
     }
 
     bool flag(const std::string& key, bool fallback)
@@ -183,8 +193,11 @@ std::string text_or_file(TableReader& table, const std::string& key, const std::
     std::string file_key = key + "_file";
     if (table.has(key) && table.has(file_key))
         table.fail(table.take(file_key), file_key, "give either " + key + " or " + file_key + ", not both");
-    if (!table.has(file_key))
-        return table.text(key);
+    if (!table.has(file_key)) {
+        std::string text = table.text(key);
+        table.check_length(key, "the text", text, HEADER_TEXT_MAX_BYTES);
+        return text;
+    }
     const toml::node* node = table.take(file_key);
     std::string name = table.text(file_key);
     if (name.empty())
@@ -196,6 +209,7 @@ std::string text_or_file(TableReader& table, const std::string& key, const std::
         table.fail(node, file_key, "cannot read " + path);
     if (content.find('\0') != std::string::npos)
         table.fail(node, file_key, path + " contains a zero byte; texts and scripts cannot hold one");
+    table.check_length(file_key, path, content, HEADER_TEXT_MAX_BYTES);
     return content;
 }
 
@@ -232,10 +246,6 @@ FileItem read_file_item(const std::string& file, const toml::table& table, int i
     const toml::node* destination = table.get("destination");
     if (item.destination_given && !item.is_glob && item.destination.empty())
         reader.fail(destination, "destination", "the destination name is empty");
-    if (!item.destination.empty() && !is_contained_name(item.destination.c_str()))
-        reader.fail(destination, "destination",
-                    "unsafe destination \"" + item.destination +
-                        "\": it must stay inside its folder (no drive, colon, leading separator or ..)");
 
     std::string type = reader.text("type", "normal");
     bool known = false;
@@ -247,6 +257,12 @@ FileItem read_file_item(const std::string& file, const toml::table& table, int i
     }
     if (!known)
         reader.fail(table.get("type"), "type", "unknown type \"" + type + "\" (normal, shared, font or startup)");
+    // A glob's destination is the folder of the names it makes; those are checked when the glob is expanded.
+    NameFault destination_fault = item.is_glob ? folder_name_fault(item.destination.c_str())
+                                               : entry_name_fault(item.destination.c_str(), item.type);
+    if (!item.destination.empty() && destination_fault != NameFault::none)
+        reader.fail(destination, "destination",
+                    name_fault_message("unsafe destination", item.destination, destination_fault));
 
     bool desktop = reader.flag("desktop", false);
     bool start_menu = reader.flag("start_menu", false);
@@ -257,9 +273,9 @@ FileItem read_file_item(const std::string& file, const toml::table& table, int i
 
     item.label_given = reader.has("label");
     item.label = reader.text("label");
-    if (!item.label.empty() && !is_contained_name(item.label.c_str()))
-        reader.fail(table.get("label"), "label",
-                    "unsafe label \"" + item.label + "\": it names a shortcut or font and must stay inside its folder");
+    NameFault label_fault = entry_label_fault(item.label.c_str(), item.type, item.attributes);
+    if (label_fault != NameFault::none)
+        reader.fail(table.get("label"), "label", name_fault_message("unsafe label", item.label, label_fault));
 
     if (const toml::node* date = reader.take("date")) {
         if (date->is_string() && date->as_string()->get() == "source")
@@ -315,12 +331,19 @@ Manifest load_manifest(const std::string& path)
         header.publisher = reader.text("publisher");
         header.version = reader.text("version");
         header.product_start_menu = reader.text("start_menu");
-        if (!header.product_start_menu.empty() && !is_contained_name(header.product_start_menu.c_str()))
+        NameFault start_menu_fault = folder_name_fault(header.product_start_menu.c_str());
+        if (start_menu_fault != NameFault::none)
             reader.fail(product->get("start_menu"), "start_menu",
-                        "unsafe start-menu folder \"" + header.product_start_menu +
-                            "\": it must stay inside the Programs folder (no drive, colon, leading separator or ..)");
+                        name_fault_message("unsafe start-menu folder", header.product_start_menu, start_menu_fault));
         header.default_dir = reader.text("default_dir");
         header.product_registry_key = reader.text("registry_key");
+        const std::pair<const char*, const std::string*> names[] = {
+            {"name", &header.product_name},       {"publisher", &header.publisher},
+            {"version", &header.version},         {"default_dir", &header.default_dir},
+            {"registry_key", &header.product_registry_key},
+        };
+        for (const auto& [key, value] : names)
+            reader.check_length(key, "the " + std::string(key), *value, NAME_MAX_BYTES);
         if (const toml::node* date = reader.take("date")) {
             header.archive_date = reader.date(date, "date");
             manifest.archive_date_given = true;

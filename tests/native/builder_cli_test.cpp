@@ -69,6 +69,28 @@ TEST(BuilderProgram, BuildListVerifyExtractAndTheirExitStatus)
     EXPECT_NE(run_program("build m.toml --arch arm").status, 0);
 }
 
+// An entry name longer than any text the reader holds ends each command with
+// status 1 and a message, not with an abort.
+TEST(BuilderProgram, AnEntryNameOfAMillionBytesIsACleanFailure)
+{
+    ScratchFolder scratch;
+    EntryRecord entry;
+    entry.name = std::string(1000001, 'n');
+    HeaderRecord header;
+    header.product_name = "Crafted";
+    write_bytes(scratch / "setup.exe", write_archive(fake_stub(), header, {entry}, WriteOptions{}).files[0]);
+    std::string setup = "'" + (scratch / "setup.exe") + "'";
+    for (const std::string& command :
+         {"verify " + setup, "list " + setup, "extract " + setup + " -d '" + (scratch / "out") + "'"}) {
+        SCOPED_TRACE(command);
+        CommandResult result = run_program(command);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.out.find("(1000001 bytes) is too long"), std::string::npos) << result.out.substr(0, 600);
+        EXPECT_NE(result.out.find("error code 120"), std::string::npos);
+    }
+    EXPECT_FALSE(file_exists(scratch / "out"));
+}
+
 #ifdef QV_HAVE_STUBS
 // The stubs that the Windows builds make lie beside quorvane, and a build without
 // --stub uses the one of the chosen architecture (i686 unless told otherwise).

@@ -48,6 +48,7 @@ struct Damage {
     const char* data_settings;
     std::function<void(Bytes&)> damage;
     const char* expected; // part of verify's message
+    bool checksums = true;
 };
 
 TEST(BuilderDamage, VerifyNamesWhatIsBroken)
@@ -69,11 +70,13 @@ TEST(BuilderDamage, VerifyNamesWhatIsBroken)
          }, "data area: corrupt archive, error code 60"},
         {"a lost data byte", "compressed = false\n", [](Bytes& b) { b.erase(b.end() - 5); }, "data area: Disk2.QVN is missing beside"},
         {"an entry type", "compressed = false\n", [](Bytes& b) { b[find_text(b, std::string("other.txt") + '\0') + 10] = 2; }, "entry 2 \"other.txt\": corrupt archive, error code 110"},
+        // The sign bit of data_size, the last byte of the decoded header's bytes 36 to 39.
+        {"a negative data size", "compressed = false\nheader_compressed = false\n", [](Bytes& b) { b[stub + 12 + 39] ^= 0x80; }, "header: corrupt archive, error code 22 (the data size is negative)", false},
     };
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.what);
         ScratchFolder scratch;
-        Bytes installer = build_installer_file(scratch, damage.data_settings);
+        Bytes installer = build_installer_file(scratch, damage.data_settings, damage.checksums);
         ASSERT_EQ(run_verify(scratch / "setup.exe").status, 0);
         damage.damage(installer);
         write_bytes(scratch / "setup.exe", installer);

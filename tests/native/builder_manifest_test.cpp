@@ -81,30 +81,190 @@ TEST(BuilderManifest, ErrorsNameFileLineAndKey)
     }
 }
 
+// A name of 40 parts of 250 characters: every part is allowed, the whole is over 8191 bytes.
+std::string name_over_the_limit()
+{
+    std::string name;
+    for (int part = 0; part < 40; ++part)
+        name += (part ? "\\\\" : "") + std::string(250, static_cast<char>('a' + part % 26));
+    return name;
+}
+
+// What the setup program's reader refuses as a destination or a shortcut label
+// (archive/name_rules.h) the manifest refuses, naming the key and the rule.
 TEST(BuilderManifest, UnsafeDestinationsAndLabelsAreRefused)
 {
-    const char* unsafe[] = {"..\\\\evil.txt", "../evil.txt", "a\\\\..\\\\..\\\\evil.txt", "C:\\\\evil.txt",
-                            "C:evil.txt",     "\\\\evil.txt", "/etc/evil", "a:b", "Docs\\\\..."};
-    for (const char* name : unsafe) {
+    const char* leaves = "would leave its destination folder";
+    const char* device = "names a device";
+    const char* too_long = "is too long";
+    const char* reserved = "one of the setup program's own files";
+    struct Case {
+        std::string name; // as written in a TOML string
+        const char* destination_reason; // null: accepted
+        const char* label_reason;
+    };
+    const Case cases[] = {
+        {"..\\\\evil.txt", leaves, leaves},
+        {"../evil.txt", leaves, leaves},
+        {"a\\\\..\\\\..\\\\evil.txt", leaves, leaves},
+        {"C:\\\\evil.txt", leaves, leaves},
+        {"C:evil.txt", leaves, leaves},
+        {"\\\\evil.txt", leaves, leaves},
+        {"/etc/evil", leaves, leaves},
+        {"a:b", leaves, leaves},
+        {"Docs\\\\...", leaves, leaves},
+        {"NUL", device, device},
+        {"com1.txt", device, device},
+        {"bin\\\\Lpt9.dll", device, device},
+        {"CON .txt", device, device},
+        {"Uninstall.EXE", reserved, nullptr}, // a shortcut may carry the name
+        {"uninstall.exe", reserved, nullptr},
+        {"INSTALL.LOG.", reserved, nullptr},
+        {"Uninstall.DAT", reserved, nullptr},
+        {"bin\\\\Uninstall.EXE", nullptr, nullptr}, // not in the installation folder itself
+        {std::string(300, 'p'), too_long, too_long},
+        {std::string(255, 'p'), nullptr, nullptr},
+        {name_over_the_limit(), too_long, too_long},
+    };
+    for (const Case& c : cases) {
         for (const char* key : {"destination", "label"}) {
-            SCOPED_TRACE(std::string(key) + " " + name);
+            const char* reason = std::string(key) == "destination" ? c.destination_reason : c.label_reason;
+            SCOPED_TRACE(std::string(key) + " " + c.name.substr(0, 40));
             ScratchFolder scratch;
             write_text(scratch / "a.txt", "a");
             write_bytes(scratch / "stub.exe", fake_stub());
             write_text(scratch / "manifest.toml", std::string("[product]\nname = \"P\"\n[[file]]\nsource = \"a.txt\"\n"
                                                               "desktop = true\n") +
-                                                      key + " = \"" + name + "\"\n");
+                                                      key + " = \"" + c.name + "\"\n");
             CommandResult build = run_build(scratch / "manifest.toml", scratch / "setup.exe", scratch / "stub.exe");
+            if (!reason) {
+                EXPECT_EQ(build.status, 0) << build.err;
+                EXPECT_EQ(run_verify(scratch / "setup.exe").status, 0);
+                continue;
+            }
             EXPECT_EQ(build.status, 1);
-            EXPECT_NE(build.err.find(":6: file[1]." + std::string(key) + ": unsafe"), std::string::npos) << build.err;
+            EXPECT_NE(build.err.find(":6: file[1]." + std::string(key) + ": unsafe " + key), std::string::npos)
+                << build.err;
+            EXPECT_NE(build.err.find(reason), std::string::npos) << build.err;
+            EXPECT_LT(build.err.size(), 500u) << "a long name is shown by its start";
             EXPECT_FALSE(file_exists(scratch / "setup.exe"));
         }
     }
 }
 
+// Names made from the sources' own names, alone or through a glob, follow the
+// same rules; the message gives the [[file]] line and the key the name came from.
+TEST(BuilderManifest, NamesMadeFromSourceFilesAreChecked)
+{
+    struct Case {
+        const char* what;
+        const char* file;     // created below src/
+        const char* item;     // the [[file]] table's keys
+        const char* key;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a device as source", "nul", "source = \"src/nul\"\n", "source", "unsafe destination \"nul\" names a device"},
+        {"a device by glob", "com2.log", "source = \"src/*\"\n", "source",
+         "unsafe destination \"com2.log\" names a device"},
+        {"a device below a glob's folder", "aux.txt", "source = \"src/*.txt\"\ndestination = \"Docs\"\n", "destination",
+         "unsafe destination \"Docs\\aux.txt\" names a device"},
+        {"the uninstaller by glob", "UNINSTALL.exe", "source = \"src/*.exe\"\n", "source",
+         "unsafe destination \"UNINSTALL.exe\" is one of the setup program's own files"},
+        {"a shortcut name of two dots", "...lnk", "source = \"src/...lnk\"\nstart_menu = true\n", "source",
+         "unsafe label taken from the file name \"..\" would leave its destination folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch;
+        write_text(scratch / (std::string("src/") + c.file), "x");
+        write_bytes(scratch / "stub.exe", fake_stub());
+        write_text(scratch / "manifest.toml", std::string("[product]\nname = \"P\"\n\n[[file]]\n") + c.item);
+        CommandResult build = run_build(scratch / "manifest.toml", scratch / "setup.exe", scratch / "stub.exe");
+        EXPECT_EQ(build.status, 1);
+        EXPECT_NE(build.err.find(":4: file[1]." + std::string(c.key) + ": " + c.message), std::string::npos)
+            << build.err;
+        EXPECT_FALSE(file_exists(scratch / "setup.exe"));
+    }
+    // A glob's destination folder is checked where it is written.
+    ScratchFolder scratch;
+    write_text(scratch / "src/a.txt", "x");
+    write_bytes(scratch / "stub.exe", fake_stub());
+    write_text(scratch / "manifest.toml",
+               "[product]\nname = \"P\"\n[[file]]\nsource = \"src/*.txt\"\ndestination = \"prn\\\\docs\"\n");
+    CommandResult build = run_build(scratch / "manifest.toml", scratch / "setup.exe", scratch / "stub.exe");
+    EXPECT_NE(build.err.find(":5: file[1].destination: unsafe destination \"prn\\docs\" names a device"),
+              std::string::npos)
+        << build.err;
+}
+
+// A font's label is the font's display name, not a path: only its length is bounded.
+TEST(BuilderManifest, AFontLabelMayHoldQuotesAndColons)
+{
+    ScratchFolder scratch;
+    write_text(scratch / "a.ttf", "font");
+    write_bytes(scratch / "stub.exe", fake_stub());
+    const std::string label = "Quoted \"Sans\": Bold";
+    write_text(scratch / "manifest.toml", "[product]\nname = \"P\"\n[[file]]\nsource = \"a.ttf\"\ntype = \"font\"\n"
+                                          "label = 'Quoted \"Sans\": Bold'\n");
+    CommandResult build = run_build(scratch / "manifest.toml", scratch / "setup.exe", scratch / "stub.exe");
+    ASSERT_EQ(build.status, 0) << build.err;
+    CommandResult list = run_list(scratch / "setup.exe");
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("a.ttf [" + label + "]"), std::string::npos) << list.out;
+}
+
+// A header name or text longer than the setup program takes would make it refuse
+// the whole archive, so the builder refuses it first, naming the field or file.
+TEST(BuilderManifest, HeaderNamesAndTextsAreBoundedByWhatTheSetupProgramTakes)
+{
+    struct Case {
+        std::string table;
+        const char* key;
+        bool from_file;    // the key names a file of that size
+        size_t size;
+        const char* message; // null: accepted
+    };
+    const Case cases[] = {
+        {"product", "publisher", false, 8192, "the publisher is 8192 bytes long; the setup program takes at most 8191"},
+        {"product", "version", false, 8192, "the version is 8192 bytes long"},
+        {"product", "registry_key", false, 8191, nullptr},
+        {"texts", "readme_file", true, 1200000,
+         "/text.txt is 1200000 bytes long; the setup program takes at most 262144"},
+        {"texts", "welcome", false, 262145,
+         "the text is 262145 bytes long; the setup program takes at most 262144"},
+        {"texts", "license_file", true, 262144, nullptr},
+        {"scripts", "post_uninstall_file", true, 262145, "/text.txt is 262145 bytes long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.size));
+        ScratchFolder scratch;
+        write_bytes(scratch / "stub.exe", fake_stub());
+        std::string value(c.size, 'x');
+        if (c.from_file) {
+            write_text(scratch / "text.txt", value);
+            value = "text.txt";
+        }
+        bool in_product = c.table == "product";
+        write_text(scratch / "manifest.toml", "[product]\nname = \"P\"\n" + (in_product ? "" : "[" + c.table + "]\n") +
+                                                  c.key + " = \"" + value + "\"\n");
+        CommandResult build = run_build(scratch / "manifest.toml", scratch / "setup.exe", scratch / "stub.exe");
+        if (!c.message) {
+            EXPECT_EQ(build.status, 0) << build.err;
+            EXPECT_EQ(run_verify(scratch / "setup.exe").status, 0);
+            continue;
+        }
+        EXPECT_EQ(build.status, 1);
+        std::string where = std::string(in_product ? ":3: " : ":4: ") + c.table + "." + c.key + ": ";
+        EXPECT_NE(build.err.find(where), std::string::npos) << build.err.substr(0, 300);
+        EXPECT_NE(build.err.find(c.message), std::string::npos) << build.err.substr(0, 300);
+        EXPECT_FALSE(file_exists(scratch / "setup.exe"));
+    }
+}
+
 TEST(BuilderManifest, AnUnsafeStartMenuFolderIsRefused)
 {
-    for (const char* folder : {"..\\\\Startup", "C:\\\\Evil", "\\\\Evil"}) {
+    for (const char* folder : {"..\\\\Startup", "C:\\\\Evil", "\\\\Evil", "Tools\\\\CON"}) {
         SCOPED_TRACE(folder);
         ScratchFolder scratch;
         write_text(scratch / "a.txt", "a");

@@ -105,6 +105,28 @@ const ExpectedFile expected_files[] = {
     {"empty.dat", "empty.dat", 0},
 };
 
+// The entries as records, copied here out of the decoded data area.
+std::vector<EntryRecord> entries_of(Inspection& inspection)
+{
+    std::vector<EntryRecord> entries;
+    for_each_entry(inspection, [&entries, &inspection](int32_t index, const FileEntry& entry) {
+        EXPECT_EQ(index, static_cast<int32_t>(entries.size()) + 1);
+        // A view into the decoded data area, not a copy of the content.
+        auto area = reinterpret_cast<uintptr_t>(inspection.data_area.data());
+        auto content = reinterpret_cast<uintptr_t>(entry.content);
+        EXPECT_TRUE(content >= area && content + entry.content_size <= area + inspection.data_area.size());
+        EntryRecord record;
+        record.name = entry.name.c_str();
+        record.type = entry.type;
+        record.attributes = entry.attributes;
+        record.content.assign(entry.content, entry.content + entry.content_size);
+        record.date = entry.date;
+        record.label = entry.label.c_str();
+        entries.push_back(std::move(record));
+    });
+    return entries;
+}
+
 void expect_extracted_matches(const ScratchFolder& scratch, const std::string& folder)
 {
     for (const ExpectedFile& file : expected_files) {
@@ -156,14 +178,17 @@ TEST(BuilderRoundTrip, EveryDataSettingGivesBackTheSameFilesAndDates)
         EXPECT_STREQ(inspection.header.welcome_text.c_str(), "Welcome to <product>.\r\n");
         EXPECT_STREQ(inspection.header.post_install_batch.c_str(), "@echo installed\r\n");
         EXPECT_EQ(inspection.header.file_count, 6);
-        ASSERT_EQ(inspection.entries.size(), 6u);
-        const EntryRecord& hello = inspection.entries[0].record;
+        std::vector<EntryRecord> entries = entries_of(inspection);
+        ASSERT_EQ(entries.size(), 6u);
+        EXPECT_EQ(inspection.entries_read, 6);
+        const EntryRecord& hello = entries[0];
         EXPECT_EQ(hello.name, "Programs\\hello.txt");
         EXPECT_EQ(hello.attributes, ATTR_DESKTOP_SHORTCUT | ATTR_START_MENU_SHORTCUT);
         EXPECT_EQ(hello.label, "Say Hello");
-        EXPECT_EQ(inspection.entries[3].record.type, ENTRY_FONT);
-        EXPECT_EQ(inspection.entries[3].record.label, "Test Sans");
-        EXPECT_FALSE(inspection.entries[5].record.date.has_date());
+        EXPECT_EQ(hello.content, read_bytes(scratch / "src/bin/hello.txt"));
+        EXPECT_EQ(entries[3].type, ENTRY_FONT);
+        EXPECT_EQ(entries[3].label, "Test Sans");
+        EXPECT_FALSE(entries[5].date.has_date());
         // The stub is copied unchanged in front of the archive.
         Bytes built = read_bytes(scratch / "out/setup.exe");
         EXPECT_EQ(Bytes(built.begin(), built.begin() + 8), fake_stub());
@@ -278,6 +303,32 @@ TEST(BuilderRoundTrip, SmallMediumSplitsTheDataAreaOverDisks)
         verify = run_verify(scratch / "out/setup.exe");
         EXPECT_EQ(verify.status, 1);
         EXPECT_NE(verify.err.find("bytes were read, the header gives"), std::string::npos) << verify.err;
+        longer.pop_back();
+        write_bytes(last, longer);
+
+        // A continuation file shorter than the one before it is the last one; when
+        // the data area is still short after it, that file was cut short, and no
+        // later disk is asked for. Disk3.QVN in the middle, then the last disk.
+        for (size_t cut : {size_t(2), inspection.pieces.size() - 1}) {
+            std::string disk = scratch / ("out/" + disk_file_name(cut));
+            SCOPED_TRACE(disk);
+            Bytes whole = read_bytes(disk);
+            write_bytes(disk, Bytes(whole.begin(), whole.end() - 100));
+            int64_t missing = 100;
+            for (size_t later = cut + 1; later < inspection.pieces.size(); ++later)
+                missing += static_cast<int64_t>(read_bytes(inspection.pieces[later]).size());
+            std::string finding = "data area: " + disk_file_name(cut) + " is cut short: " + std::to_string(missing) +
+                                  " bytes are missing";
+            std::string setup = scratch / "out/setup.exe";
+            for (const CommandResult& result : {run_verify(setup), run_list(setup), run_extract(setup, scratch / "cut")}) {
+                EXPECT_EQ(result.status, 1);
+                EXPECT_NE(result.err.find(finding), std::string::npos) << result.err;
+                EXPECT_NE(result.err.find("(corrupt archive, error code 50)"), std::string::npos) << result.err;
+            }
+            EXPECT_FALSE(file_exists(scratch / "cut"));
+            write_bytes(disk, whole);
+        }
+        EXPECT_EQ(run_verify(scratch / "out/setup.exe").status, 0);
     }
 }
 

@@ -1,7 +1,9 @@
 // Archives with names that would leave the extraction folder, crafted with the
 // writer's lower level (the manifest refuses them): list, verify and extract
-// refuse them, and nothing is written, inside the folder or outside it.
+// refuse them, and nothing is written, inside the folder or outside it. Nor does
+// extract leave its folder through a symbolic link that stands in it already.
 #include "archive/archive_header.h"
+#include "archive/name_rules.h"
 #include "tests/native/builder_support.h"
 #include "tools/archive_writer.h"
 
@@ -9,6 +11,8 @@
 
 #include <dirent.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +78,168 @@ TEST(BuilderUnsafeNames, ExtractRefusesNamesThatLeaveTheFolder)
             EXPECT_NE(verify.err.find("error code 120"), std::string::npos) << verify.err;
         }
     }
+}
+
+// The reader refuses a name or a label with code 120 at the first rule it breaks;
+// every command says which of the two breaks which rule, and ends cleanly, also
+// for names far longer than a text the reader ever holds.
+TEST(BuilderUnsafeNames, TheFindingNamesTheFieldAndTheRuleItBreaks)
+{
+    struct Case {
+        const char* what;
+        EntryRecord entry;
+        std::string finding;
+    };
+    auto entry = [](const std::string& name, uint32_t type, uint32_t attributes, const std::string& label) {
+        EntryRecord record = entry_named(name);
+        record.type = type;
+        record.attributes = attributes;
+        record.label = label;
+        return record;
+    };
+    const std::string huge(1000001, 'n');
+    const std::string shown_huge = "\"" + huge.substr(0, 80) + "...\" (1000001 bytes)";
+    const Case cases[] = {
+        {"a shortcut label that leaves its folder", entry("a.txt", ENTRY_NORMAL, ATTR_DESKTOP_SHORTCUT, "..\\x"),
+         "entry 2 \"a.txt\": the label \"..\\x\" would leave its destination folder"},
+        {"a device name", entry("NUL", ENTRY_NORMAL, 0, ""), "entry 2 \"NUL\": the name \"NUL\" names a device"},
+        {"the uninstaller", entry("uninstall.exe", ENTRY_STARTUP, 0, ""),
+         "entry 2 \"uninstall.exe\": the name \"uninstall.exe\" is one of the setup program's own files"},
+        {"a device as shortcut label", entry("a.txt", ENTRY_NORMAL, ATTR_START_MENU_SHORTCUT, "Tools\\com3"),
+         "entry 2 \"a.txt\": the label \"Tools\\com3\" names a device"},
+        {"a font label over the limit", entry("a.ttf", ENTRY_FONT, 0, std::string(8192, 'f')),
+         "entry 2 \"a.ttf\": the label \"" + std::string(80, 'f') + "...\" (8192 bytes) is too long"},
+        {"a name of a million bytes", entry(huge, ENTRY_NORMAL, 0, ""),
+         "entry 2 " + shown_huge + ": the name " + shown_huge + " is too long"},
+        {"a label of a million bytes", entry("a.txt", ENTRY_SHARED, 0, huge),
+         "entry 2 \"a.txt\": the label " + shown_huge + " is too long"},
+    };
+    for (uint32_t flags : {0u, FLAG_COMPRESSED | FLAG_CHECKSUMS}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", flags " << flags);
+            ScratchFolder scratch;
+            write_crafted(scratch / "setup.exe", {entry_named("good.txt"), c.entry}, flags);
+
+            CommandResult verify = run_verify(scratch / "setup.exe");
+            EXPECT_EQ(verify.status, 1);
+            EXPECT_NE(verify.err.find(c.finding), std::string::npos) << verify.err.substr(0, 600);
+            EXPECT_NE(verify.err.find("(corrupt archive, error code 120)"), std::string::npos);
+            EXPECT_LT(verify.err.size(), 1000u) << "a long name is shown by its start";
+
+            CommandResult list = run_list(scratch / "setup.exe");
+            EXPECT_EQ(list.status, 1);
+            EXPECT_NE(list.err.find(c.finding), std::string::npos) << list.err.substr(0, 600);
+            EXPECT_NE(list.err.find("(corrupt archive, error code 120)"), std::string::npos);
+            EXPECT_NE(list.out.find("good.txt"), std::string::npos) << list.out;
+
+            CommandResult extract = run_extract(scratch / "setup.exe", scratch / "out");
+            EXPECT_EQ(extract.status, 1);
+            EXPECT_NE(extract.err.find(c.finding), std::string::npos) << extract.err.substr(0, 600);
+            EXPECT_NE(extract.err.find("(corrupt archive, error code 120)"), std::string::npos);
+            EXPECT_FALSE(file_exists(scratch / "out"));
+        }
+    }
+}
+
+// A header whose names or texts are longer than the setup program takes is refused
+// whole (code 24); one that is just within the bounds is read.
+TEST(BuilderUnsafeNames, HeaderNamesAndTextsOverTheirBoundsAreFindings)
+{
+    using Setter = void (*)(HeaderRecord& header, size_t size);
+    const Setter publisher = [](HeaderRecord& h, size_t n) { h.publisher.assign(n, 'p'); };
+    const Setter registry_key = [](HeaderRecord& h, size_t n) { h.product_registry_key.assign(n, 'k'); };
+    const Setter readme = [](HeaderRecord& h, size_t n) { h.readme_text.assign(n, 'r'); };
+    const Setter exit_batch = [](HeaderRecord& h, size_t n) { h.exit_batch.assign(n, 'e'); };
+    struct Case {
+        const char* what;
+        Setter set;
+        size_t size;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"publisher", publisher, NAME_MAX_BYTES, true},
+        {"publisher", publisher, NAME_MAX_BYTES + 1, false},
+        {"registry key", registry_key, NAME_MAX_BYTES + 1, false},
+        {"read-me", readme, HEADER_TEXT_MAX_BYTES, true},
+        {"read-me", readme, HEADER_TEXT_MAX_BYTES + 1, false},
+        {"read-me", readme, 1200000, false},
+        {"exit batch", exit_batch, HEADER_TEXT_MAX_BYTES + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << " of " << c.size << " bytes");
+        ScratchFolder scratch;
+        HeaderRecord header;
+        header.flags = FLAG_CHECKSUMS;
+        header.product_name = "Crafted";
+        c.set(header, c.size);
+        ArchiveImage image = write_archive(fake_stub(), header, {entry_named("good.txt")}, WriteOptions{});
+        write_bytes(scratch / "setup.exe", image.files[0]);
+        CommandResult verify = run_verify(scratch / "setup.exe");
+        if (c.accepted) {
+            EXPECT_EQ(verify.status, 0) << verify.err;
+            continue;
+        }
+        EXPECT_EQ(verify.status, 1);
+        EXPECT_NE(verify.err.find("header: corrupt archive, error code 24 (a name or text is longer than the "
+                                  "setup program takes)"),
+                  std::string::npos)
+            << verify.err;
+        EXPECT_EQ(run_list(scratch / "setup.exe").status, 1);
+    }
+}
+
+// The start-menu folder is the one name of the header that is joined to a folder.
+TEST(BuilderUnsafeNames, AStartMenuFolderThatBreaksARuleIsNamed)
+{
+    ScratchFolder scratch;
+    HeaderRecord header;
+    header.product_name = "Crafted";
+    header.product_start_menu = "Tools\\..\\..\\Startup";
+    ArchiveImage image = write_archive(fake_stub(), header, {entry_named("good.txt")}, WriteOptions{});
+    write_bytes(scratch / "setup.exe", image.files[0]);
+    CommandResult verify = run_verify(scratch / "setup.exe");
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_NE(verify.err.find("header: the start-menu folder \"Tools\\..\\..\\Startup\" would leave its destination "
+                              "folder"),
+              std::string::npos)
+        << verify.err;
+    EXPECT_NE(verify.err.find("(corrupt archive, error code 120)"), std::string::npos) << verify.err;
+}
+
+// A link where a file or one of its folders belongs is refused and left as it
+// is; the other entries are written, and the exit status tells of the refusal.
+TEST(BuilderUnsafeNames, ExtractNeverWritesThroughASymbolicLink)
+{
+    ScratchFolder scratch;
+    write_text(scratch / "outside/kept.txt", "keep");
+    ASSERT_EQ(mkdir((scratch / "out").c_str(), 0777), 0);
+    ASSERT_EQ(symlink((scratch / "outside/kept.txt").c_str(), (scratch / "out/to-file.txt").c_str()), 0);
+    ASSERT_EQ(symlink((scratch / "outside/made.txt").c_str(), (scratch / "out/dangling.txt").c_str()), 0);
+    ASSERT_EQ(symlink((scratch / "outside").c_str(), (scratch / "out/Docs").c_str()), 0);
+    ASSERT_EQ(mkfifo((scratch / "out/pipe.txt").c_str(), 0666), 0);
+    write_crafted(scratch / "setup.exe",
+                  {entry_named("to-file.txt"), entry_named("dangling.txt"), entry_named("Docs\\c.txt"),
+                   entry_named("pipe.txt"), entry_named("good.txt")},
+                  FLAG_CHECKSUMS);
+
+    CommandResult extract = run_extract(scratch / "setup.exe", scratch / "out");
+    EXPECT_EQ(extract.status, 1);
+    const std::string refused[] = {
+        "cannot write " + (scratch / "out/to-file.txt") + ": a symbolic link stands for the file; "
+                                                          "nothing is written through it",
+        "cannot write " + (scratch / "out/dangling.txt") + ": a symbolic link stands for the file",
+        "cannot write " + (scratch / "out/Docs/c.txt") + ": a symbolic link stands for one of its folders",
+        "cannot write " + (scratch / "out/pipe.txt") + ": something other than a file stands there",
+    };
+    for (const std::string& message : refused)
+        EXPECT_NE(extract.err.find(message), std::string::npos) << message << "\n" << extract.err;
+    EXPECT_EQ(read_bytes(scratch / "outside/kept.txt"), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(entries_in(scratch / "outside"), 1u);
+    struct stat info {};
+    ASSERT_EQ(lstat((scratch / "out/to-file.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(read_bytes(scratch / "out/good.txt"), (Bytes{'b', 'a', 'd'}));
+    EXPECT_EQ(extract.out, scratch / "out/good.txt\n");
 }
 
 TEST(BuilderUnsafeNames, SafeNamesWithFoldersAreWrittenBelowTheFolder)

@@ -1,0 +1,14 @@
+// How the builder shows a name in its messages: the manifest's refusals and the
+// reader's findings both say which name breaks which rule of archive/name_rules.h.
+#pragma once
+
+#include "archive/name_rules.h"
+
+#include <string>
+
+// The name in double quotes; a long one is cut after its first bytes and its
+// length is given instead, so that one message stays one readable line.
+std::string quoted_name(const std::string& name);
+
+// "<what> "<name>" <reason>", e.g. `the label "..\x" would leave its destination folder (...)`.
+std::string name_fault_message(const std::string& what, const std::string& name, NameFault fault);
