@@ -9,3 +9,11 @@
 // its first number (commas dropped); the archive's from its first character, so
 // a version that starts with a letter reads as 0.
 const char* installed_version_words(const String& installed_version, const char* archive_version);
+
+// The welcome text with "<product>" and "<os>" replaced, a piece at a time:
+// expands text from position start into out (which is emptied first) until out
+// holds at least max_length characters or the text ends, and returns the
+// position to go on from (the text's length at its end). A long text full of
+// placeholders is shown without ever being held whole.
+int expand_welcome_text(const String& text, int start, const char* product, const char* os, String& out,
+                        int max_length);

@@ -4,6 +4,7 @@
 #include "core32/fatal.h"
 #include "core32/output.h"
 #include "installer/completion.h"
+#include "installer/dialogue_text.h"
 #include "installer/install_state.h"
 #include "installer/program_state.h"
 #include "system/directories.h"
@@ -94,10 +95,14 @@ void agree_to_license(const String& license)
 void show_welcome_license_readme(const InstallState& state)
 {
     const ArchiveHeader& header = state.header;
-    String welcome = header.welcome_text;
-    welcome.replace_all("<product>", product_name.c_str());
-    welcome.replace_all("<os>", windows_directory().c_str());
-    print_line(welcome.c_str());
+    // Shown a piece at a time: the placeholders may make it longer than a String holds.
+    const String os = windows_directory();
+    String piece;
+    for (int at = 0; at < header.welcome_text.length();) {
+        at = expand_welcome_text(header.welcome_text, at, product_name.c_str(), os.c_str(), piece, 16384);
+        print_text(piece.c_str());
+    }
+    print_line("");
     if (!ask_yes_no())
         end_program();
     print_line("");

@@ -52,4 +52,40 @@ TEST(FontValueName, DisplayNameAndTheKindThatTheExtensionTells)
         EXPECT_EQ(std::string(font_value_name(c.display, c.file).c_str()), c.value) << c.file;
 }
 
+TEST(WelcomeText, PlaceholdersAreReplacedAPieceAtATime)
+{
+    auto whole = [](const char* text, const char* product, const char* os) {
+        String source(text);
+        std::string expanded;
+        String piece;
+        for (int at = 0; at < source.length();) {
+            at = expand_welcome_text(source, at, product, os, piece, 4);
+            expanded += piece.c_str();
+        }
+        return expanded;
+    };
+    EXPECT_EQ(whole("Welcome to <product> on <os>.", "Tool", "C:\\windows"), "Welcome to Tool on C:\\windows.");
+    EXPECT_EQ(whole("<<product><os<os>> <Product>", "P", "W"), "<P<osW> <Product>");
+    EXPECT_EQ(whole("", "P", "W"), "");
+    // A name that holds a placeholder is shown as it is.
+    EXPECT_EQ(whole("<product>", "A <os> B", "W"), "A <os> B");
+
+    // The longest welcome text, all placeholders, with the longest product name:
+    // 238 MB once expanded, far more than one String holds, shown in pieces.
+    String text;
+    for (int i = 0; i < 262144 / 9; ++i)
+        text.append("<product>");
+    const std::string product(8191, 'p');
+    String piece;
+    long long total = 0;
+    int pieces = 0;
+    for (int at = 0; at < text.length(); ++pieces) {
+        at = expand_welcome_text(text, at, product.c_str(), "W", piece, 16384);
+        ASSERT_LE(piece.length(), 16384 + 8191);
+        total += piece.length();
+    }
+    EXPECT_EQ(total, 262144LL / 9 * 8191);
+    EXPECT_GT(pieces, 1000);
+}
+
 } // namespace

@@ -285,6 +285,9 @@ const Damage DAMAGES[] = {
     {"header size 0", STORED, CHECKED, [](Bytes& f, const Layout& l) { put_u32(f, l.archive + 4, 0); }, 22},
     {"header block past the end", STORED, CHECKED,
      [](Bytes& f, const Layout& l) { put_u32(f, l.archive + 4, static_cast<uint32_t>(f.size())); }, 22},
+    // Found out against the file's size, before 2 GB are asked for.
+    {"header block of 2 GB", STORED, CHECKED,
+     [](Bytes& f, const Layout& l) { put_u32(f, l.archive + 4, 0x7FFFFFF0u); }, 22},
     {"header byte", STORED, CHECKED, [](Bytes& f, const Layout& l) { f[l.header + 40] ^= 0x20; }, 25},
     {"stub byte", STORED, CHECKED, [](Bytes& f, const Layout&) { f[0x50] ^= 0x20; }, 40},
     {"compressed data magic", "compressed = true", CHECKED, [](Bytes& f, const Layout& l) { f[l.data] ^= 0x01; },
@@ -296,6 +299,12 @@ const Damage DAMAGES[] = {
      [](Bytes& f, const Layout& l) { put_u32(f, first_size(l), 0x7FFFFFF0u); }, 90},
     {"content byte", STORED, CHECKED, [](Bytes& f, const Layout& l) { f[first_size(l) + 4] ^= 0x01; }, 100},
     {"type 2", STORED, CHECKED, [](Bytes& f, const Layout& l) { put_u32(f, first_type(l), 2); }, 110},
+    {"name of a device", STORED, CHECKED,
+     [](Bytes& f, const Layout& l) {
+         for (int i = 0; i < 5; ++i)
+             f[l.data + 3 + i] = "aux.t"[i];
+     },
+     120},
     {"name that leaves its folder", STORED, CHECKED,
      [](Bytes& f, const Layout& l) {
          f[l.data] = '.';

@@ -174,18 +174,24 @@ TEST(HostileRemoval, TheKeyOfAFailedInstallationGoesWithoutTouchingAnyFolder)
 TEST(HostileRemoval, AProductPastTheOldLimitOfTheFileListInstallsAndGoesWhole)
 {
     // 7,000 files with installed paths of about 150 characters: a file list of
-    // more than a million characters.
+    // more than a million characters. A thousand to a folder: Wine looks every
+    // new name up in its whole folder.
     SampleProduct product("many-files");
-    const std::string folder = "Data " + std::string(80, 'd');
+    const std::string folder = "Data " + std::string(72, 'd');
     SampleOptions options;
     options.font = false;
     options.shared = false;
     options.flags = "no_file_list = true\n";
-    options.extra_files = "[[file]]\nsource = \"many/*\"\ndestination = \"" + folder + "\"\n";
     const int count = 7000;
-    for (int i = 0; i < count; ++i)
-        product.folder().write("many/file-" + std::to_string(100000 + i) + "-" + std::string(20, 'n') + ".txt",
+    for (int i = 0; i < count; ++i) {
+        const std::string part = "part" + std::to_string(i / 1000);
+        if (i % 1000 == 0)
+            options.extra_files += "[[file]]\nsource = \"many/" + part + "/*\"\ndestination = \"" + folder +
+                                   "\\\\" + part + "\"\n";
+        product.folder().write("many/" + part + "/file-" + std::to_string(100000 + i) + "-" + std::string(20, 'n') +
+                                   ".txt",
                                std::to_string(i));
+    }
     int exit_code = 0;
     std::string output = run_to_end(product.build(options), {"/a"}, &exit_code);
     ASSERT_NE(output.find("Installation has been completed successfully."), std::string::npos)
@@ -198,7 +204,7 @@ TEST(HostileRemoval, AProductPastTheOldLimitOfTheFileListInstallsAndGoesWhole)
 
     output = remove_automatically(product);
     EXPECT_NE(output.find(success_line(product.name)), std::string::npos) << output.substr(output.size() - 3000);
-    EXPECT_EQ(count_of(output, "Deleted " + product.install_dir() + "\\" + folder + "\\file-"), count);
+    EXPECT_EQ(count_of(output, "Deleted " + product.install_dir() + "\\" + folder + "\\part"), count);
     EXPECT_TRUE(wait_until_gone(linux_path(product.install_dir())));
     EXPECT_EQ(reg_export(product.uninstall_key()), "");
 }

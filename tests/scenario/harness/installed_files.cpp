@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -206,7 +207,7 @@ ProductFolder::~ProductFolder()
 void ProductFolder::write(const std::string& relative, const std::string& content)
 {
     std::string full = path_ + "/" + relative;
-    std::system(("mkdir -p " + shell_quoted(full.substr(0, full.rfind('/')))).c_str());
+    std::filesystem::create_directories(full.substr(0, full.rfind('/')));
     write_file(full, content);
 }
 
