@@ -87,8 +87,12 @@ void open_continuation(File& file, int disk, const String& name)
         print_format("\r\nPlease insert disk #%d into drive %c: and press any key.", disk,
                      drive_letter(name.c_str()));
         flush_keyboard();
-        if (wait_for_key() == ESCAPE_KEY)
+        int key = wait_for_key();
+        if (key == ESCAPE_KEY)
             user_abort();
+        // Nobody can insert a disk: the run ends instead of asking for ever.
+        if (key < 0)
+            fatal_error("The file %s is missing, and without console input no disk can be asked for.", name.c_str());
     }
 }
 

@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+bool distinct_exit_codes = false;
+
 namespace {
 
 bool inside_fatal_error = false;
+RunOutcome run_outcome = RunOutcome::declined;
 FatalErrorHandler fatal_error_handler = nullptr;
 
 // The frame is printed in three pieces so that the message, which may itself be
@@ -30,6 +33,7 @@ FatalErrorHandler fatal_error_handler = nullptr;
 
 void fatal_error(const char* format, ...)
 {
+    run_outcome = RunOutcome::failed;
     va_list arguments;
     va_start(arguments, format);
     if (inside_fatal_error || !format_scratch_allocated()) {
@@ -69,6 +73,7 @@ void assertion_failed(const char* expression, const char* file, int line)
 
 void user_abort()
 {
+    run_outcome = RunOutcome::declined;
     print_text("\r\n\r\nInstallation aborted by the user. Press any key.\r\n");
     flush_keyboard();
     wait_for_key();
@@ -78,13 +83,29 @@ void user_abort()
 void exit_program()
 {
     std::fflush(stdout);
-    std::_Exit(1);
+    std::_Exit(exit_code());
 }
 
 void end_program()
 {
     std::fflush(stdout);
-    std::exit(1);
+    std::exit(exit_code());
+}
+
+void set_run_outcome(RunOutcome outcome)
+{
+    run_outcome = outcome;
+}
+
+int exit_code()
+{
+    return distinct_exit_codes ? static_cast<int>(run_outcome) : 1;
+}
+
+void end_declined()
+{
+    run_outcome = RunOutcome::declined;
+    end_program();
 }
 
 void print_message(const char* format, ...)

@@ -17,12 +17,30 @@
 // The user pressed Escape where that ends the installation.
 [[noreturn]] void user_abort();
 
-// Ends the process at once with exit code 1; no global object is destroyed.
+// Ends the process at once; no global object is destroyed.
 [[noreturn]] void exit_program();
 
-// Ends the process normally with exit code 1: global objects are destroyed in
-// reverse order of creation and the formatting area is released last.
+// Ends the process normally: global objects are destroyed in reverse order of
+// creation and the formatting area is released last.
 [[noreturn]] void end_program();
+
+// How a run ended. Every run ends with exit code 1, as callers have always
+// relied on; a caller that asks for distinct codes (switch /e) gets one per
+// outcome instead.
+enum class RunOutcome {
+    complete = 0,      // installed or removed completely
+    with_problems = 2, // ended with problems (partial success, removal left something)
+    declined = 3,      // the user said No or pressed Escape
+    failed = 4,        // a fatal error: nothing more could be done
+    not_installed = 5, // a removal found no product of that name
+};
+extern bool distinct_exit_codes;
+// The outcome so far; a run that ends without one set counts as declined.
+void set_run_outcome(RunOutcome outcome);
+// The exit code the process ends with: 1, or the outcome's code with distinct codes.
+int exit_code();
+// The user declined: ends the process normally with that outcome.
+[[noreturn]] void end_declined();
 
 // Formats the message and prints it followed by a line break.
 void print_message(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -52,6 +52,8 @@ String read_switches(String line, Switches& switches)
         String value = rest;
         if (rest.compare_no_case("A") == 0) {
             switches.automatic = true;
+        } else if (rest.compare_no_case("E") == 0) {
+            switches.exit_codes = true;
         } else if (value.remove_prefix_no_case("D:")) {
             value.strip_enclosing(QUOTE);
             switches.install_dir = value;

@@ -6,6 +6,7 @@
 // The switches as read; a later switch overrides an earlier one.
 struct Switches {
     bool automatic = false;
+    bool exit_codes = false; // /e: an exit code per outcome instead of 1
     bool uninstall = false;
     bool install_dir_given = false;
     bool product_name_given = false;

@@ -47,12 +47,12 @@ bool choose_copy_over(const InstallState& state, const String& location)
             String question;
             question.format("You cannot install %s twice.\r\n\r\nDo you want to uninstall it?", product_name.c_str());
             if (!ask_verbatim(question))
-                end_program();
+                end_declined();
         }
     } else {
         message.append("You must uninstall the previous installation first.\r\nDo you wish to do this now?");
         if (!ask_verbatim(message))
-            end_program();
+            end_declined();
     }
     print_line("");
     return copy_over;
@@ -75,6 +75,8 @@ void remove_earlier_installation(const InstallState& state, const String& locati
         if (!proceed) {
             finish_installation(FAILED, location.c_str(), state.header.flags, false /*reinstall*/,
                                 false /*report*/, state.header.version.c_str());
+            // Nobody was asked in automatic mode: the installation failed.
+            set_run_outcome(automatic_mode ? RunOutcome::failed : RunOutcome::declined);
             end_program();
         }
     }

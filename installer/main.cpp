@@ -1,5 +1,6 @@
 // The program's entry: one executable that installs the archive appended to it,
-// or, with /u, removes an installed product. Every run ends with exit code 1.
+// or, with /u, removes an installed product. Every run ends with exit code 1,
+// unless /e asks for a code per outcome (core32/fatal.h).
 #include "console/console_window.h"
 #include "installer/command_line.h"
 #include "installer/modes.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     Switches switches;
     if (!line.is_empty()) {
         String error = read_switches(line, switches);
+        distinct_exit_codes = switches.exit_codes;
         if (!error.is_empty())
             usage_error(error.c_str());
     }

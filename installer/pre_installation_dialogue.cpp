@@ -72,10 +72,10 @@ void agree_to_license(const String& license)
         // Without console input no answer can ever come: that is a No, not a
         // menu repeated for ever.
         if (key < 0)
-            end_program();
+            end_declined();
         switch (std::toupper(key)) {
         case 'N':
-            end_program();
+            end_declined();
         case 'V':
             print_line("View\r\n");
             view_text("License.TXT", license);
@@ -104,7 +104,7 @@ void show_welcome_license_readme(const InstallState& state)
     }
     print_line("");
     if (!ask_yes_no())
-        end_program();
+        end_declined();
     print_line("");
 
     if (!header.license_text.is_empty())

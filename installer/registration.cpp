@@ -249,5 +249,6 @@ void register_installation(InstallState& state)
     run_batch(state.install_dir.c_str(), state.shared_dir.c_str(), header.exit_batch);
     remove_directory(state.shared_dir.c_str());
     remove_directory(state.install_dir.c_str());
+    set_run_outcome(state.problems.is_empty() ? RunOutcome::complete : RunOutcome::with_problems);
     end_program();
 }

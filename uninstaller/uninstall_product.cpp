@@ -49,7 +49,7 @@ void confirm(uint32_t flags, const String& location)
                                location.c_str());
     question.append("Do you wish to proceed?");
     if (!ask(question))
-        end_program();
+        end_declined();
     print_line("");
 }
 
@@ -253,6 +253,7 @@ void unregister_product(bool has_folder, const String& location, String& problem
 // The final report; true for a complete removal.
 bool report(const String& problems)
 {
+    set_run_outcome(problems.is_empty() ? RunOutcome::complete : RunOutcome::with_problems);
     if (problems.is_empty()) {
         print_format("%s\r\n", (product_name + " has successfully been uninstalled.").c_str());
         return true;
@@ -283,12 +284,14 @@ bool uninstall_product(String* removed_location)
     String key = uninstall_key_path(product_name.c_str());
     if (!reg_software_key_exists(key.c_str(), false /*current_user*/)) {
         print_message("No product named '%s' is installed.", product_name.c_str());
+        set_run_outcome(RunOutcome::not_installed);
         return false;
     }
     if (!reg_open_software(key.c_str(), false /*current_user*/)) {
         print_message("Unable to access the uninstall information for:\r\n%s\r\n\r\n"
                       "The uninstallation cannot be performed.",
                       product_name.c_str());
+        set_run_outcome(RunOutcome::failed);
         return false;
     }
 
