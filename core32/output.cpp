@@ -2,21 +2,20 @@
 
 #include "core32/fatal.h"
 #include "core32/format.h"
+#include "core32/standard_output.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 void print_text(const char* text)
 {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+    write_standard_output(text);
 }
 
 void print_line(const char* text)
 {
-    std::fputs(text, stdout);
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
+    write_standard_output(text);
+    write_standard_output("\n");
 }
 
 void print_format(const char* format, ...)

@@ -3,6 +3,8 @@
 // program. Paths are ANSI texts with backslashes; a null path is a missing one.
 #pragma once
 
+#include "core32/string.h"
+
 // true for a directory that the process may make current. The current
 // directory is the same afterwards.
 bool directory_exists(const char* path);
@@ -37,3 +39,7 @@ bool file_exists(const char* path);
 // A file (not a directory) of that name is there, also while another handle
 // holds it so that it cannot be opened.
 bool file_present(const char* path);
+
+// The path of an existing file or folder in its short (8.3) form, which holds
+// ASCII characters only; empty when the system has none for it.
+String short_path_name(const char* path);

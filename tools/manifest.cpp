@@ -188,6 +188,30 @@ std::string read_text_file(const std::string& path, bool& ok)
 }
 
 // key = "inline" or key_file = "path"; not both.
+// true when text is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
+bool is_utf8(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        static const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 std::string text_or_file(TableReader& table, const std::string& key, const std::string& folder)
 {
     std::string file_key = key + "_file";
@@ -207,6 +231,15 @@ std::string text_or_file(TableReader& table, const std::string& key, const std::
     std::string content = read_text_file(path, ok);
     if (!ok)
         table.fail(node, file_key, "cannot read " + path);
+    // Texts are stored as UTF-8; a byte-order mark is not part of the text.
+    static const char BOM[] = "\xEF\xBB\xBF";
+    if (content.compare(0, 3, BOM) == 0)
+        content.erase(0, 3);
+    if (content.compare(0, 2, "\xFF\xFE") == 0 || content.compare(0, 2, "\xFE\xFF") == 0)
+        table.fail(node, file_key, path + " is UTF-16; save it as UTF-8");
+    if (!is_utf8(content))
+        table.fail(node, file_key,
+                   path + " is not UTF-8 (convert it first, for example with iconv -f CP1252 -t UTF-8)");
     if (content.find('\0') != std::string::npos)
         table.fail(node, file_key, path + " contains a zero byte; texts and scripts cannot hold one");
     table.check_length(file_key, path, content, HEADER_TEXT_MAX_BYTES);

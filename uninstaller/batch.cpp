@@ -2,6 +2,7 @@
 
 #include "core32/output.h"
 #include "installer/program_state.h"
+#include "system/console_code_page.h"
 #include "system/directories.h"
 #include "system/path_text.h"
 #include "system/process.h"
@@ -13,11 +14,21 @@ bool run_batch(const char* directory, const char* argument, String script)
     if (script.is_empty())
         return true;
     String text = batch_file_text(static_cast<String&&>(script), automatic_mode);
+    // The interpreter reads the file in the console's code page: the script is
+    // written in it when every character has a place there, and in UTF-8 for a
+    // console switched to UTF-8 while the batch runs otherwise.
+    bool utf8 = !to_console_code_page(text);
     String batch_path = join_path(directory, BATCH_FILE_NAME);
     if (!write_file(batch_path.c_str(), text.c_str()))
         return false;
     String command = batch_command_line(batch_path.c_str(), directory, argument);
-    bool started = run_process(command.c_str(), RUN_WAIT, directory);
+    bool started = false;
+    if (utf8) {
+        Utf8Console console;
+        started = run_process(command.c_str(), RUN_WAIT, directory);
+    } else {
+        started = run_process(command.c_str(), RUN_WAIT, directory);
+    }
     delete_file(batch_path.c_str());
     print_line("");
     return started;

@@ -1,6 +1,7 @@
 #include "uninstaller/self_removal.h"
 
 #include "core32/string.h"
+#include "system/directories.h"
 #include "system/process.h"
 #include "system/system_directories.h"
 #include "system/whole_files.h"
@@ -20,6 +21,16 @@ String command_interpreter()
     return interpreter;
 }
 
+// true when every character of text is ASCII.
+bool is_ascii(const String& text)
+{
+    for (int i = 0; i < text.length(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool start_self_removal()
@@ -27,6 +38,14 @@ bool start_self_removal()
     String program = module_file_name();
     if (program.is_empty())
         return false;
+    // The command interpreter reads a batch file in the console's code page,
+    // not in the program's: a path in another language is named by its short
+    // form, which is plain ASCII.
+    if (!is_ascii(program)) {
+        String short_program = short_path_name(program.c_str());
+        if (!short_program.is_empty())
+            program = short_program;
+    }
     if (!write_file(SELF_REMOVAL_BATCH, self_removal_batch_text(program.c_str()).c_str()))
         return false;
     String command = command_interpreter() + " /c " + SELF_REMOVAL_BATCH;

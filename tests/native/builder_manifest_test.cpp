@@ -308,4 +308,34 @@ TEST(BuilderManifest, TextsAndScriptsComeInlineOrFromFilesAndFlagsByName)
     EXPECT_STREQ(inspection.header.post_uninstall_batch.c_str(), "e");
 }
 
+TEST(BuilderManifest, TextFilesAreUtf8AndLoseTheirByteOrderMark)
+{
+    ScratchFolder scratch;
+    write_bytes(scratch / "stub.exe", fake_stub());
+    write_text(scratch / "bom.txt", "\xEF\xBB\xBFLizenz f\xC3\xBCr Gr\xC3\xBC\xC3\x9F" "e \xD0\x96\xD1\x83\xD0\xBA \xE6\x97\xA5\r\n");
+    write_text(scratch / "utf16.txt", std::string("\xFF\xFEL\0i\0", 6));
+    write_text(scratch / "cp1252.txt", "Lizenz f\xFCr alle\r\n");
+    write_text(scratch / "manifest.toml", "[product]\nname = \"P\"\n[texts]\nlicense_file = \"bom.txt\"\n");
+    ASSERT_EQ(run_build(scratch / "manifest.toml", scratch / "setup.exe", scratch / "stub.exe").status, 0);
+    Inspection inspection = inspect_archive(scratch / "setup.exe");
+    ASSERT_TRUE(inspection.ok());
+    EXPECT_STREQ(inspection.header.license_text.c_str(),
+                 "Lizenz f\xC3\xBCr Gr\xC3\xBC\xC3\x9F" "e \xD0\x96\xD1\x83\xD0\xBA \xE6\x97\xA5\r\n");
+
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    for (const Case& c : {Case{"utf16.txt", "is UTF-16; save it as UTF-8"}, Case{"cp1252.txt", "is not UTF-8"}}) {
+        SCOPED_TRACE(c.file);
+        write_text(scratch / "manifest.toml",
+                   std::string("[product]\nname = \"P\"\n[texts]\nreadme_file = \"") + c.file + "\"\n");
+        CommandResult build = run_build(scratch / "manifest.toml", scratch / "bad.exe", scratch / "stub.exe");
+        EXPECT_EQ(build.status, 1);
+        EXPECT_NE(build.err.find(scratch / "manifest.toml" + ":4: texts.readme_file"), std::string::npos) << build.err;
+        EXPECT_NE(build.err.find(c.message), std::string::npos) << build.err;
+        EXPECT_FALSE(file_exists(scratch / "bad.exe"));
+    }
+}
+
 } // namespace

@@ -1,0 +1,77 @@
+#include "system/console_code_page.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The machine's OEM code page, as a program without our manifest (the command
+// interpreter) has it: with the UTF-8 manifest GetOEMCP gives 65001 here.
+UINT machine_oem_code_page()
+{
+    char value[16] = {0};
+    DWORD size = sizeof value - 1;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", "OEMCP",
+                     RRF_RT_REG_SZ, nullptr, value, &size) == ERROR_SUCCESS) {
+        UINT code_page = static_cast<UINT>(std::strtoul(value, nullptr, 10));
+        if (code_page != 0 && IsValidCodePage(code_page))
+            return code_page;
+    }
+    return GetOEMCP();
+}
+
+} // namespace
+
+bool to_console_code_page(String& text)
+{
+    if (text.is_empty())
+        return true;
+    UINT console = GetConsoleCP();
+    if (console == 0)
+        console = machine_oem_code_page();
+    if (console == GetACP())
+        return true;
+    int wide_length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.c_str(), text.length(), nullptr, 0);
+    if (wide_length <= 0)
+        return false;
+    wchar_t* wide = new wchar_t[static_cast<size_t>(wide_length)];
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), text.length(), wide, wide_length);
+    BOOL lossy = FALSE;
+    // UTF-7 and UTF-8 take no default character; a console in them holds every character.
+    bool exact = console == CP_UTF8 || console == CP_UTF7;
+    BOOL* lossy_flag = exact ? nullptr : &lossy;
+    DWORD flags = exact ? 0 : WC_NO_BEST_FIT_CHARS;
+    int length = WideCharToMultiByte(console, flags, wide, wide_length, nullptr, 0, nullptr, lossy_flag);
+    bool converted = false;
+    if (length > 0 && !lossy) {
+        String result;
+        result.set_length(length);
+        WideCharToMultiByte(console, flags, wide, wide_length, result.text(), length, nullptr, nullptr);
+        result.set_length(length);
+        text = result;
+        converted = true;
+    }
+    delete[] wide;
+    return converted;
+}
+
+Utf8Console::Utf8Console()
+{
+    UINT input = GetConsoleCP();
+    UINT output = GetConsoleOutputCP();
+    if (input == 0 || output == 0)
+        return;
+    if (SetConsoleCP(CP_UTF8))
+        input_ = input;
+    if (SetConsoleOutputCP(CP_UTF8))
+        output_ = output;
+}
+
+Utf8Console::~Utf8Console()
+{
+    if (input_)
+        SetConsoleCP(input_);
+    if (output_)
+        SetConsoleOutputCP(output_);
+}
