@@ -2,6 +2,8 @@
 
 #include "archive/corrupt_archive.h"
 #include "archive/header_reader.h"
+#include "archive/stub_checksum.h"
+#include "archive/trailer_place.h"
 #include "core32/fatal.h"
 #include "core32/memory.h"
 #include "core32/output.h"
@@ -26,6 +28,19 @@ int32_t read_int32(File& file)
     return static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
                                 uint32_t(bytes[3]) << 24);
 }
+
+// The program's own file, as the trailer search reads it.
+class OwnFile : public ProgramBytes {
+public:
+    explicit OwnFile(File& file) : file_(file) {}
+    bool read_at(int64_t position, void* dest, int32_t n) override
+    {
+        return position >= 0 && position <= INT32_MAX && file_.read_at(static_cast<int32_t>(position), dest, n);
+    }
+
+private:
+    File& file_;
+};
 
 // The stored data area while its pieces arrive: one block that doubles when it
 // is full, so that a data area in a hundred pieces is not copied a hundred times.
@@ -105,8 +120,13 @@ void open_archive(InstallState& state)
         fatal_error("Error code 1: The self-extracting archive could not open itself.  Filename:\n%s",
                     state.own_path.c_str());
 
+    // A signed file carries its certificate table after the trailer.
+    OwnFile own(archive);
+    TrailerPlace place = find_trailer(own, archive.size());
+    state.archive_end = static_cast<int32_t>(place.end);
+    state.signature = place.signature;
     int32_t trailer = 0;
-    if (archive.seek_from_end(-4))
+    if (state.archive_end >= 4 && archive.seek(state.archive_end - 4))
         trailer = read_int32(archive);
     state.archive_offset = trailer;
     if (trailer == 0)
@@ -126,7 +146,7 @@ void open_archive(InstallState& state)
 
     // A header block that ends before its stated size is as bad as a wrong size,
     // and is found out before the block is allocated.
-    if (header_size > archive.size() - archive.tell())
+    if (header_size > state.archive_end - archive.tell())
         report_corrupt_archive(CORRUPT_HEADER_SIZE);
     Buffer block(header_size);
     if (!archive.read_block(block.data(), header_size))
@@ -145,7 +165,11 @@ Buffer read_stub(InstallState& state)
     Buffer stub;
     if (!state.archive.read_range(0, state.archive_offset, stub))
         report_corrupt_archive(CORRUPT_STUB_UNREADABLE);
-    if ((state.header.flags & FLAG_CHECKSUMS) && stub.checksum() != state.header.stub_checksum)
+    // Cleared as the builder wrote it: a copy of a signed installer's stub would
+    // otherwise name a certificate table past its end.
+    StubChecksum checksum(state.signature);
+    checksum.clear_and_add(stub.data(), stub.size());
+    if ((state.header.flags & FLAG_CHECKSUMS) && !checksum.matches(state.header.stub_checksum))
         report_corrupt_archive(CORRUPT_STUB_CHECKSUM);
     return stub;
 }
@@ -154,7 +178,7 @@ void load_data_area(InstallState& state)
 {
     File& file = state.archive;
     PieceCollector pieces(state.data_area);
-    int32_t remaining = file.size() - file.tell() - 4;
+    int32_t remaining = state.archive_end - 4 - file.tell();
     int64_t total = 0;
     int32_t previous_disk_size = 0;
     for (int disk = 1;; ) {

@@ -4,6 +4,8 @@
 #include "archive/corrupt_archive.h"
 #include "archive/header_reader.h"
 #include "archive/name_rules.h"
+#include "archive/stub_checksum.h"
+#include "archive/trailer_place.h"
 #include "core32/fatal.h"
 #include "tools/name_messages.h"
 
@@ -48,18 +50,29 @@ int32_t i32_of(const uint8_t* bytes)
                                 uint32_t(bytes[3]) << 24);
 }
 
-// The archive checksum of the file's first n bytes, read a piece at a time: every
-// piece but the last is whole words, so the pieces' sums add up to the block's.
-bool checksum_of_start(std::ifstream& in, int32_t n, uint32_t& checksum)
+// The inspected file, as the trailer search reads it.
+class InspectedFile : public ProgramBytes {
+public:
+    explicit InspectedFile(std::ifstream& in) : in_(in) {}
+    bool read_at(int64_t position, void* dest, int32_t n) override
+    {
+        return position >= 0 && ::read_at(in_, position, dest, n);
+    }
+
+private:
+    std::ifstream& in_;
+};
+
+// The checksum of the file's first n bytes, the stub, read a piece at a time
+// (STUB_READ_SIZE is whole words).
+bool read_stub_checksum(std::ifstream& in, int32_t n, StubChecksum& checksum)
 {
     std::vector<uint8_t> piece(static_cast<size_t>(std::min(n, STUB_READ_SIZE)));
-    checksum = BUFFER_CHECKSUM_SEED + static_cast<uint32_t>(n);
     for (int32_t done = 0; done < n;) {
         int32_t count = std::min(n - done, STUB_READ_SIZE);
         if (!read_at(in, done, piece.data(), count))
             return false;
-        // block_checksum adds the seed and the count, which are counted once above.
-        checksum += block_checksum(piece.data(), count) - BUFFER_CHECKSUM_SEED - static_cast<uint32_t>(count);
+        checksum.clear_and_add(piece.data(), count);
         done += count;
     }
     return true;
@@ -260,8 +273,15 @@ void inspect(const std::string& path, Inspection& result)
         result.failures.push_back("cannot read " + path);
         return;
     }
+    InspectedFile file(in);
+    TrailerPlace place = find_trailer(file, file_size);
+    result.signature = place.signature;
+    result.is_signed = place.is_signed;
+    if (place.is_signed)
+        result.notes.push_back("signed: " + signature_description(result) +
+                               "; the signature itself is not checked (osslsigncode verify or signtool verify does)");
     uint8_t word[4];
-    if (file_size < 4 || !read_at(in, file_size - 4, word, 4)) {
+    if (place.end < 4 || !read_at(in, place.end - 4, word, 4)) {
         result.failures.push_back(path + " is too short to be a setup program");
         return;
     }
@@ -275,7 +295,7 @@ void inspect(const std::string& path, Inspection& result)
         result.failures.push_back(corrupt(CORRUPT_TRAILER, "the trailer is negative"));
         return;
     }
-    int64_t end = file_size - 4;
+    int64_t end = place.end - 4;
     uint8_t preamble[ARCHIVE_PREAMBLE_SIZE];
     if (offset + int64_t(ARCHIVE_PREAMBLE_SIZE) > end || !read_at(in, offset, preamble, ARCHIVE_PREAMBLE_SIZE) ||
         static_cast<uint32_t>(i32_of(preamble)) != ARCHIVE_MAGIC) {
@@ -298,12 +318,12 @@ void inspect(const std::string& path, Inspection& result)
     if (!(result.header.flags & FLAG_CHECKSUMS))
         result.notes.push_back("header checksum not tested: the archive was built without checksums");
 
-    uint32_t stub_checksum = 0;
-    if (!checksum_of_start(in, offset, stub_checksum)) {
+    StubChecksum stub_checksum(result.signature);
+    if (!read_stub_checksum(in, offset, stub_checksum)) {
         result.failures.push_back("stub: cannot read " + path);
         return;
     }
-    if (stub_checksum != result.header.stub_checksum)
+    if (!stub_checksum.matches(result.header.stub_checksum))
         result.failures.push_back(corrupt(CORRUPT_STUB_CHECKSUM, "stub: the program in front of the archive "
                                                                  "does not match its checksum"));
 
@@ -357,6 +377,12 @@ Inspection inspect_archive(const std::string& path)
         result.failures.push_back(describe_fatal_message(failure.what()));
     }
     return result;
+}
+
+std::string signature_description(const Inspection& inspection)
+{
+    return "Authenticode certificate table of " + std::to_string(inspection.signature.table_size) +
+           " bytes at offset " + std::to_string(inspection.signature.table_offset);
 }
 
 void for_each_entry(Inspection& inspection, const EntryVisitor& visit)

@@ -6,6 +6,7 @@
 
 #include "archive/archive_header.h"
 #include "archive/file_entry.h"
+#include "archive/pe_signature.h"
 #include "core32/buffer.h"
 
 #include <functional>
@@ -17,6 +18,8 @@ struct Inspection {
     bool header_read = false;     // the header fields below are valid
     ArchiveHeader header;
     int32_t archive_offset = 0;
+    SignatureFields signature;    // the fields of the program's PE header that signing sets
+    bool is_signed = false;       // a certificate table ends the file; the trailer stands before it
     int32_t header_block_size = 0;
     bool header_compressed = false;
     uint32_t key = 0;
@@ -44,6 +47,9 @@ Inspection inspect_archive(const std::string& path);
 // Receives the entries one at a time; index counts from 1. The entry's content
 // points into inspection.data_area.
 using EntryVisitor = std::function<void(int32_t index, const FileEntry& entry)>;
+
+// "Authenticode certificate table of N bytes at offset X" for a signed file.
+std::string signature_description(const Inspection& inspection);
 
 // Calls visit for each of the entries that inspect_archive could read, in order.
 void for_each_entry(Inspection& inspection, const EntryVisitor& visit);

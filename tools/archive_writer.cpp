@@ -3,6 +3,7 @@
 #include "archive/archive_header.h"
 #include "archive/compressed_block.h"
 #include "archive/header_reader.h"
+#include "archive/pe_signature.h"
 #include "core32/buffer.h"
 #include "tools/build_error.h"
 #include "tools/compressor.h"
@@ -149,13 +150,19 @@ ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header,
     if (stub[0] != 'M' || stub[1] != 'Z')
         throw BuildError("the stub is not a Windows program (it does not start with \"MZ\")");
     int32_t archive_offset = checked_size(stub.size(), "the stub");
+    // Signing sets these fields of the stub's PE header; written as zero they
+    // are what the reader clears, so the stub checksum holds once it is signed.
+    Bytes first = stub;
+    clear_signature_fields(
+        find_signature_fields(first.data(), std::min(archive_offset, PE_HEADER_READ_SIZE)), first.data(), 0,
+        archive_offset);
 
     if (progress && (header.flags & FLAG_COMPRESSED))
         progress("compressing the data area");
     Bytes data_area = encode_data_area(entries, header.flags, options.level);
 
     Bytes decoded_header =
-        encode_header(header, archive_checksum(stub), checked_size(entries.size(), "the file list"),
+        encode_header(header, archive_checksum(first), checked_size(entries.size(), "the file list"),
                       checked_size(data_area.size(), "the data area"));
     // The key word is the decoded header's checksum, so that it also serves as
     // the header's checksum when FLAG_CHECKSUMS is set.
@@ -165,7 +172,6 @@ ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header,
     scrambled.write(header_block.data(), checked_size(header_block.size(), "the header"));
     scrambled.xor_key(key);
 
-    Bytes first = stub;
     put_u32(first, ARCHIVE_MAGIC);
     put_i32(first, scrambled.size());
     put_u32(first, key);

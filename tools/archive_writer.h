@@ -76,7 +76,8 @@ Bytes encode_entry(const EntryRecord& entry);
 Bytes encode_data_area(const std::vector<EntryRecord>& entries, uint32_t flags, int level);
 
 // The whole output. The stub must be a bare setup program (its last four bytes
-// zero). Throws BuildError when the stub is not bare, the archive is too large
+// zero); the checksum field and the security entry of its PE header are written
+// as zero. Throws BuildError when the stub is not bare, the archive is too large
 // for the format, or the medium cannot hold the stub, the header and the trailer.
 // progress (may be null) receives short status texts during long work.
 ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header,

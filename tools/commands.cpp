@@ -107,6 +107,7 @@ void print_header(const Inspection& inspection, std::ostream& out)
         out << "  " << std::left << std::setw(18) << name << value << "\n";
     };
     row("stub", std::to_string(inspection.archive_offset) + " bytes");
+    row("signature", inspection.is_signed ? signature_description(inspection) : "none");
     std::ostringstream key;
     key << "0x" << std::hex << std::setw(8) << std::setfill('0') << inspection.key;
     row("header block", std::to_string(inspection.header_block_size) + " bytes, " +

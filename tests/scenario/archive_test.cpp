@@ -1,8 +1,10 @@
 // An installer made by the builder, run under Wine: it reads its header and its
-// data area from setup.exe alone or with continuation disks, asks for a missing
-// disk, and stops with the exact message when any part of it is damaged.
+// data area from setup.exe alone or with continuation disks, signed or not, asks
+// for a missing disk, and stops with the exact message when any part of it is
+// damaged.
 #include "installed_files.h"
 #include "tests/common/console_text.h"
+#include "tests/common/signing.h"
 #include "wine_process.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +326,53 @@ TEST(ArchiveReading, EachDamageShowsItsCorruptCode)
         std::string output = run_until_fatal_key(product.setup());
         EXPECT_NE(output.find(corrupt(d.code)), std::string::npos) << output;
         EXPECT_EQ(output.substr(output.size() - corrupt(d.code).size()), corrupt(d.code));
+    }
+}
+
+// Signs setup.exe in place with a throw-away certificate.
+void sign_setup(const Product& product)
+{
+    ThrowAwaySigner signer(product.folder());
+    ASSERT_TRUE(signer.ok()) << signer.log();
+    const std::string signed_setup = product.folder() + "/signed.exe";
+    ASSERT_TRUE(signer.sign(product.setup(), signed_setup)) << signer.log();
+    ASSERT_EQ(std::rename(signed_setup.c_str(), product.setup().c_str()), 0);
+}
+
+// Signing appends a certificate table after the trailer: the archive is read in
+// front of it, from setup.exe alone or with its disks (which are not signed).
+TEST(ArchiveReading, ASignedInstallerReadsItsArchiveInFrontOfTheCertificateTable)
+{
+    for (bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split" : "setup alone");
+        Product product(split ? split_data() : STORED, CHECKED, split ? SPLIT_SIZE : 3000);
+        ASSERT_EQ(access(product.disk(2).c_str(), F_OK) == 0, split);
+        sign_setup(product);
+        ASSERT_FALSE(HasFatalFailure());
+        int exit_code = 0;
+        std::string output = scenario::run_to_end(product.setup(), {"/a"}, &exit_code);
+        expect_installed_after(output, successful_reading(false));
+        EXPECT_EQ(exit_code, 1);
+    }
+}
+
+TEST(ArchiveReading, ASignedInstallerWithADamagedByteShowsItsCorruptCode)
+{
+    for (const std::string what : {"magic", "header byte", "stub byte", "content byte"}) {
+        SCOPED_TRACE(what);
+        const Damage& d = *std::find_if(std::begin(DAMAGES), std::end(DAMAGES),
+                                        [&](const Damage& damage) { return damage.what == what; });
+        Product product(d.data, d.flags);
+        // Found while the trailer still ends the file; signing moves nothing.
+        const Layout layout = layout_of(read_bytes(product.setup()));
+        sign_setup(product);
+        ASSERT_FALSE(HasFatalFailure());
+        Bytes file = read_bytes(product.setup());
+        d.damage(file, layout);
+        write_bytes(product.setup(), file);
+        std::string output = run_until_fatal_key(product.setup());
+        EXPECT_EQ(output.substr(output.size() - std::min(output.size(), corrupt(d.code).size())), corrupt(d.code))
+            << output;
     }
 }
 

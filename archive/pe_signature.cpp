@@ -1,0 +1,78 @@
+#include "archive/pe_signature.h"
+
+namespace {
+
+constexpr int32_t DOS_HEADER_SIZE = 64;
+constexpr int32_t PE_OFFSET_FIELD = 0x3C;       // in the DOS header: where "PE\0\0" stands
+constexpr int32_t COFF_HEADER_SIZE = 20;        // after "PE\0\0"
+constexpr int32_t OPTIONAL_SIZE_FIELD = 16;     // in the COFF header: the optional header's size (u16)
+constexpr uint16_t PE32_MAGIC = 0x10B;
+constexpr uint16_t PE32_PLUS_MAGIC = 0x20B;
+constexpr int32_t CHECKSUM_FIELD = 64;          // in the optional header, of either kind
+constexpr int32_t PE32_DIRECTORY_COUNT = 92;    // the count of data directory entries, then the entries
+constexpr int32_t PE32_PLUS_DIRECTORY_COUNT = 108;
+constexpr uint32_t SECURITY_ENTRY_INDEX = 4;
+constexpr int32_t DIRECTORY_ENTRY_SIZE = 8;
+
+uint32_t u16_at(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8;
+}
+
+uint32_t u32_at(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+void clear_range(int64_t field, int32_t size, uint8_t* bytes, int64_t position, int32_t n)
+{
+    if (field == 0)
+        return;
+    for (int64_t at = field; at < field + size; ++at) {
+        if (at >= position && at < position + n)
+            bytes[at - position] = 0;
+    }
+}
+
+} // namespace
+
+SignatureFields find_signature_fields(const uint8_t* start, int32_t n)
+{
+    SignatureFields fields;
+    if (n < DOS_HEADER_SIZE || start[0] != 'M' || start[1] != 'Z')
+        return fields;
+    // 64-bit sums: the offset comes from the file and may be anything.
+    int64_t pe = u32_at(start + PE_OFFSET_FIELD);
+    int64_t optional = pe + 4 + COFF_HEADER_SIZE;
+    if (optional + 2 > n || start[pe] != 'P' || start[pe + 1] != 'E' || start[pe + 2] || start[pe + 3])
+        return fields;
+    // Fields count only where both the bytes read and the header's stated size hold them.
+    int64_t optional_end = optional + u16_at(start + pe + 4 + OPTIONAL_SIZE_FIELD);
+    if (optional_end > n)
+        optional_end = n;
+    uint32_t magic = u16_at(start + optional);
+    if ((magic != PE32_MAGIC && magic != PE32_PLUS_MAGIC) || optional + CHECKSUM_FIELD + 4 > optional_end)
+        return fields;
+    fields.checksum_field = static_cast<int32_t>(optional + CHECKSUM_FIELD);
+
+    int64_t count = optional + (magic == PE32_MAGIC ? PE32_DIRECTORY_COUNT : PE32_PLUS_DIRECTORY_COUNT);
+    int64_t entry = count + 4 + SECURITY_ENTRY_INDEX * DIRECTORY_ENTRY_SIZE;
+    if (entry + DIRECTORY_ENTRY_SIZE > optional_end || u32_at(start + count) <= SECURITY_ENTRY_INDEX)
+        return fields;
+    fields.security_entry = static_cast<int32_t>(entry);
+    fields.table_offset = u32_at(start + entry);
+    fields.table_size = u32_at(start + entry + 4);
+    return fields;
+}
+
+bool signature_ends_file(const SignatureFields& fields, int64_t file_size)
+{
+    return fields.security_entry != 0 && fields.table_size > 0 && fields.table_offset >= 4 &&
+           int64_t(fields.table_offset) + fields.table_size == file_size;
+}
+
+void clear_signature_fields(const SignatureFields& fields, uint8_t* bytes, int64_t position, int32_t n)
+{
+    clear_range(fields.checksum_field, 4, bytes, position, n);
+    clear_range(fields.security_entry, DIRECTORY_ENTRY_SIZE, bytes, position, n);
+}
