@@ -7,6 +7,7 @@
 #include "console/prompts.h"
 #include "core32/fatal.h"
 #include "core32/output.h"
+#include "core32/problems.h"
 #include "installer/install_state.h"
 #include "installer/program_state.h"
 #include "system/directories.h"
@@ -43,8 +44,7 @@ bool install_font(InstallState& state, const FileEntry& entry)
         return true;
     }
     String failure = String("Failed to install font: ") + entry.name;
-    state.problems.append(failure);
-    state.problems.append("\r\n\r\n");
+    add_problem(state.problems, (failure + "\r\n\r\n").c_str());
     if (!automatic_mode) {
         print_line("");
         print_text(failure.c_str());
@@ -172,7 +172,7 @@ bool store_file(const char* path, const uint8_t* content, int32_t size, const Fi
         report_corrupt_archive(CORRUPT_NEGATIVE_CONTENT);
     File file;
     if (!file.create(path, true /*exclusive*/)) {
-        problems.append_format("Unable to create file: %s\r\n\r\n", path);
+        add_problem_format(problems, "Unable to create file: %s\r\n\r\n", path);
         return false;
     }
     if (!file.write_block(content, size)) {
@@ -180,16 +180,16 @@ bool store_file(const char* path, const uint8_t* content, int32_t size, const Fi
         // as if it had been stored.
         file.close();
         delete_file(path);
-        problems.append_format("Unable to write file: %s\r\n\r\n", path);
+        add_problem_format(problems, "Unable to write file: %s\r\n\r\n", path);
         return false;
     }
     if (date.has_date()) {
         if (!file.open(path, false /*read*/, true /*write*/, false /*exclusive*/)) {
-            problems.append_format("Unable to reopen file: %s\r\n\r\n", path);
+            add_problem_format(problems, "Unable to reopen file: %s\r\n\r\n", path);
             return false;
         }
         if (!file.set_date(date))
-            problems.append_format("Failed to set file date:\r\n%s\r\n%s\r\n\r\n", path, date.to_text().c_str());
+            add_problem_format(problems, "Failed to set file date:\r\n%s\r\n%s\r\n\r\n", path, date.to_text().c_str());
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core32/fatal.h"
 #include "core32/output.h"
+#include "core32/problems.h"
 #include "installer/completion.h"
 #include "installer/install_state.h"
 #include "installer/local_date_time.h"
@@ -86,8 +87,7 @@ void report_failure(String& problems, const String& failure)
 {
     print_line("");
     print_text(failure.c_str());
-    problems.append(failure);
-    problems.append("\r\n\r\n");
+    add_problem(problems, (failure + "\r\n\r\n").c_str());
 }
 
 // The shortcuts that stored files asked for, then the uninstaller's own.

@@ -1,4 +1,5 @@
 #include "core32/output.h"
+#include "core32/problems.h"
 #include "installer/program_state.h"
 #include "system/directories.h"
 #include "system/line_reader.h"
@@ -48,9 +49,7 @@ void remove_installed_files(const char* directory, String& problems)
                 // Missing, not merely held open by someone else: that one is a problem.
                 gone(path);
             } else {
-                problems.append("Unable to delete \"");
-                problems.append(path);
-                problems.append("\"\r\n");
+                add_problem(problems, (String("Unable to delete \"") + path + "\"\r\n").c_str());
                 record_installed_path(path.c_str());
             }
         }

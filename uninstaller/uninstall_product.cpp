@@ -4,6 +4,7 @@
 #include "console/prompts.h"
 #include "core32/fatal.h"
 #include "core32/output.h"
+#include "core32/problems.h"
 #include "installer/program_state.h"
 #include "system/directories.h"
 #include "system/fonts.h"
@@ -106,9 +107,8 @@ void remove_fonts(uint32_t flags, String& problems)
         String path = font_file_path(folder.c_str(), file_name);
         if (path.is_empty()) {
             // Only a file of the Fonts folder is the product's font; the item is dropped.
-            problems.append("Not removed, it is no file of the Fonts folder: font \"");
-            problems.append(file_name);
-            problems.append("\"\r\n");
+            add_problem(problems, (String("Not removed, it is no file of the Fonts folder: font \"") + file_name +
+                                   "\"\r\n").c_str());
         } else if (still_used_by_others(counted, path)) {
             // Another product installed it as well: it stays, and no longer lists this product.
         } else if (!automatic_mode && (flags & FLAG_ASK_PER_FONT) &&
@@ -119,7 +119,7 @@ void remove_fonts(uint32_t flags, String& problems)
             deleted = true;
             print_format("Deleted font %s\r\n", name.c_str());
         } else {
-            problems.append_format("Failed to remove font %s\r\n", file_name.c_str());
+            add_problem_format(problems, "Failed to remove font %s\r\n", file_name.c_str());
             append_font_item(kept, name, file_name);
         }
     }
@@ -185,9 +185,8 @@ void release_shared_files(const String& shared_dir, String& problems)
     }
     for (SharedFile file; take_shared_file(listed, shared_dir.c_str(), file);) {
         if (file.path.is_empty()) {
-            problems.append("Not removed, it is no file of the shared directory: \"");
-            problems.append(file.name);
-            problems.append("\"\r\n");
+            add_problem(problems, (String("Not removed, it is no file of the shared directory: \"") + file.name +
+                                   "\"\r\n").c_str());
             continue;
         }
         int32_t count = static_cast<int32_t>(reg_get_dword(file.path.c_str(), 0));

@@ -1,5 +1,6 @@
 // Texts the installer derives from data alone: how an installed version
 // compares with the archive's, and the name under which a font is recorded.
+#include "core32/problems.h"
 #include "installer/dialogue_text.h"
 #include "system/fonts.h"
 
@@ -86,6 +87,24 @@ TEST(WelcomeText, PlaceholdersAreReplacedAPieceAtATime)
     }
     EXPECT_EQ(total, 262144LL / 9 * 8191);
     EXPECT_GT(pieces, 1000);
+}
+
+TEST(ProblemsText, ThousandsOfFailuresKeepTheFirstAndSayOnceThatMoreFollowed)
+{
+    // 7,000 files that cannot be written: about 1.4 million characters of messages.
+    String problems;
+    const std::string path = "C:\\Program Files\\Product\\" + std::string(150, 'f');
+    for (int i = 0; i < 7000; ++i)
+        add_problem_format(problems, "Unable to write file: %s%d\r\n\r\n", path.c_str(), i);
+    const std::string text = problems.c_str();
+    const std::string notice = MORE_PROBLEMS_NOTICE;
+    EXPECT_LE(text.size(), static_cast<size_t>(PROBLEMS_MAX_LENGTH) + notice.size());
+    EXPECT_EQ(text.rfind("Unable to write file: " + path + "0\r\n\r\n", 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - notice.size()), notice);
+    EXPECT_EQ(text.find(notice), text.size() - notice.size());
+    // A message that still fits after the notice is not added either: the list stops there.
+    add_problem(problems, "short\r\n");
+    EXPECT_EQ(std::string(problems.c_str()), text);
 }
 
 } // namespace
