@@ -5,7 +5,7 @@
 #include "archive/stub_checksum.h"
 #include "archive/trailer_place.h"
 #include "core32/fatal.h"
-#include "core32/memory.h"
+#include "core32/growing_block.h"
 #include "core32/output.h"
 #include "installer/install_state.h"
 #include "installer/program_state.h"
@@ -13,7 +13,6 @@
 #include "system/system_directories.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -40,58 +39,6 @@ public:
 
 private:
     File& file_;
-};
-
-// The stored data area while its pieces arrive: one block that doubles when it
-// is full, so that a data area in a hundred pieces is not copied a hundred times.
-class PieceCollector {
-public:
-    explicit PieceCollector(Buffer& start)
-    {
-        if (start.size() > 0) {
-            make_room(start.size());
-            std::memcpy(block_, start.data(), static_cast<size_t>(start.size()));
-            size_ = start.size();
-        }
-    }
-    ~PieceCollector() { mem_free(block_); }
-    PieceCollector(const PieceCollector&) = delete;
-    PieceCollector& operator=(const PieceCollector&) = delete;
-
-    // Reads n bytes of the open file onto the end.
-    void append(File& file, int32_t n)
-    {
-        make_room(n);
-        if (!file.read_block(block_ + size_, n))
-            report_corrupt_archive(CORRUPT_DATA_UNREADABLE);
-        size_ += n;
-    }
-
-    // Hands the bytes to the data area.
-    void finish(Buffer& data_area)
-    {
-        data_area.attach(block_, size_);
-        block_ = nullptr;
-    }
-
-private:
-    void make_room(int32_t n)
-    {
-        int64_t needed = static_cast<int64_t>(size_) + n;
-        if (needed > INT32_MAX - BUFFER_HEADROOM)
-            fatal_error("Out of memory");
-        if (needed <= capacity_)
-            return;
-        int64_t capacity = capacity_ * 2 > needed ? capacity_ * 2 : needed;
-        if (capacity > INT32_MAX - BUFFER_HEADROOM)
-            capacity = INT32_MAX - BUFFER_HEADROOM;
-        block_ = static_cast<uint8_t*>(mem_realloc(block_, static_cast<size_t>(capacity)));
-        capacity_ = capacity;
-    }
-
-    uint8_t* block_ = nullptr;
-    int32_t size_ = 0;
-    int64_t capacity_ = 0;
 };
 
 // Opens continuation disk number disk exclusively, asking until it can be opened.
@@ -177,13 +124,17 @@ Buffer read_stub(InstallState& state)
 void load_data_area(InstallState& state)
 {
     File& file = state.archive;
-    PieceCollector pieces(state.data_area);
+    // The pieces go into one block that doubles: a data area in a hundred pieces
+    // is not copied a hundred times.
+    GrowingBlock pieces;
+    pieces.append(state.data_area.data(), state.data_area.size());
     int32_t remaining = state.archive_end - 4 - file.tell();
     int64_t total = 0;
     int32_t previous_disk_size = 0;
     for (int disk = 1;; ) {
         if (remaining > 0) {
-            pieces.append(file, remaining);
+            if (!file.read_block(pieces.append_space(remaining), remaining))
+                report_corrupt_archive(CORRUPT_DATA_UNREADABLE);
             total += remaining;
             if (total >= state.header.data_size)
                 break;
@@ -203,5 +154,5 @@ void load_data_area(InstallState& state)
             fatal_error("The file %s is empty.", name.c_str());
     }
     file.close();
-    pieces.finish(state.data_area);
+    pieces.move_into(state.data_area);
 }

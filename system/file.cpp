@@ -172,6 +172,11 @@ int32_t File::pop_position()
     return position;
 }
 
+bool File::cut_to(int32_t size)
+{
+    return can_write_ && seek(size) && SetEndOfFile(as_handle(handle_)) != 0;
+}
+
 bool File::flush()
 {
     if (!handle_)

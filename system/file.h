@@ -62,6 +62,8 @@ public:
     int32_t pop_position();
     // Writes the system's buffers for this file to the disk.
     bool flush();
+    // Cuts the file to size bytes and leaves the position there.
+    bool cut_to(int32_t size);
 
     // The last-write time in local time. false, out untouched, when it cannot be had.
     bool get_date(FileDate& out);

@@ -1,5 +1,7 @@
 #include "system/whole_files.h"
 
+#include "system/file.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -14,21 +16,6 @@ long stream_size(FILE* stream)
     if (std::fseek(stream, 0, SEEK_END) != 0)
         return -1;
     return std::ftell(stream);
-}
-
-// Writes all of text to the open handle. Each call's count is checked: a disk
-// that fills up shows here, not at a close that may report nothing.
-bool write_all(HANDLE handle, const char* text, size_t length)
-{
-    while (length > 0) {
-        DWORD piece = length > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length);
-        DWORD written = 0;
-        if (!WriteFile(handle, text, piece, &written, nullptr) || written != piece)
-            return false;
-        text += piece;
-        length -= piece;
-    }
-    return true;
 }
 
 } // namespace
@@ -70,18 +57,18 @@ bool write_file(const char* path, const char* text)
 
 bool write_file_bytes(const char* path, const void* bytes, size_t length)
 {
-    if (path == nullptr || path[0] == 0 || (bytes == nullptr && length > 0))
+    if (path == nullptr || path[0] == 0 || (bytes == nullptr && length > 0) || length > INT32_MAX)
         return false;
     // Written beside the file and then put in its place: a write that fails
-    // (a full disk) leaves the earlier content as it was.
+    // (a full disk) leaves the earlier content as it was. File checks every
+    // write's count: a disk that fills up shows there, not at a close that may
+    // report nothing.
     String temporary = String(path) + WRITING_SUFFIX;
-    HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    bool written = write_all(handle, static_cast<const char*>(bytes), length) && FlushFileBuffers(handle);
-    bool closed = CloseHandle(handle) != 0;
-    if (written && closed && MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    File file;
+    bool written = file.create(temporary.c_str(), true /*exclusive*/) &&
+                   file.write_block(bytes, static_cast<int32_t>(length)) && file.flush();
+    file.close();
+    if (written && MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     DeleteFileA(temporary.c_str());
     return false;
@@ -91,17 +78,15 @@ bool append_to_file(const char* path, const char* text)
 {
     if (path == nullptr || path[0] == 0)
         return false;
-    HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    File file;
+    if (!file.open(path, true /*read*/, true /*write*/, true /*exclusive*/) && !file.create(path, true /*exclusive*/))
         return false;
-    LARGE_INTEGER zero{}, end{};
-    bool appended = SetFilePointerEx(handle, zero, &end, FILE_END) &&
-                    write_all(handle, text ? text : "", text ? std::strlen(text) : 0) && FlushFileBuffers(handle);
-    if (!appended) {
-        // What did not all reach the disk is taken back: the file keeps what it held.
-        if (SetFilePointerEx(handle, end, nullptr, FILE_BEGIN))
-            SetEndOfFile(handle);
-    }
-    return CloseHandle(handle) != 0 && appended;
+    int32_t end = file.size();
+    size_t length = text ? std::strlen(text) : 0;
+    bool appended = end >= 0 && length <= static_cast<size_t>(INT32_MAX - end) && file.seek(end) &&
+                    file.write_block(text, static_cast<int32_t>(length)) && file.flush();
+    // What did not all reach the disk is taken back: the file keeps what it held.
+    if (!appended && end >= 0)
+        file.cut_to(end);
+    return appended;
 }
