@@ -1,4 +1,5 @@
-// The one message for an archive that cannot be trusted, with its reason code.
+// The reason codes of an archive that cannot be trusted (archive/FORMAT.md); the
+// setup program shows them in its corrupt-archive message.
 #pragma once
 
 enum CorruptArchiveCode {
@@ -19,6 +20,3 @@ enum CorruptArchiveCode {
     CORRUPT_ENTRY_TYPE = 110,
     CORRUPT_ENTRY_UNSAFE_NAME = 120, // a name or label the installer may not use (archive/name_rules.h)
 };
-
-// Fatal: the corrupt-archive message with the code.
-[[noreturn]] void report_corrupt_archive(int code);

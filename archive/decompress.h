@@ -1,17 +1,27 @@
-// Expanding compressed blocks (see archive/FORMAT.md). No byte outside the block
-// is ever read, and a copy never overlaps the bytes it produces.
+// Expanding a compressed block held in memory (see archive/FORMAT.md), such as the
+// header block. No byte outside the block is ever read, and a copy never overlaps
+// the bytes it produces. A data area is decoded as it is read instead
+// (archive/data_area_stream.h); both use the one token decoder.
 #pragma once
 
+#include "archive/read_fault.h"
 #include "core32/buffer.h"
 
 #include <cstdint>
 
-// Returns false, touching nothing, when data is null, length is 5 or less, or the
-// block does not start with the compressed-block magic. Otherwise out receives the
-// decoded bytes (size = output length, cursor 0) and the result is true.
-// Malformed tokens are fatal ("Decompress error 1: ..." or "Decompress error 2 ...").
-bool decompress_block(const uint8_t* data, int32_t length, Buffer& out);
+struct BlockDecoding {
+    bool compressed = false; // the bytes are a compressed block (magic, longer than 5 bytes)
+    ReadFault fault;         // a malformed token: past_the_end or bad_distance; too_large
+};
+
+// Not compressed (data null, length 5 or less, no magic): out is untouched.
+// Otherwise, without a fault, out receives the decoded bytes (size = output
+// length, cursor 0); with one, out is untouched.
+BlockDecoding decompress_block(const uint8_t* data, int32_t length, Buffer& out);
 
 // Replaces the buffer's content by its decoded form when it is a compressed block
-// (cursor 0 afterwards); false and unchanged otherwise.
-bool decompress_buffer(Buffer& buffer);
+// that decodes without a fault (cursor 0 afterwards); unchanged otherwise.
+BlockDecoding decompress_buffer(Buffer& buffer);
+
+// True when the length bytes at data start a compressed block.
+bool is_compressed_block(const uint8_t* data, int64_t length);

@@ -1,65 +1,191 @@
+#include "archive/file_entry.h"
+
 #include "archive/archive_header.h"
 #include "archive/corrupt_archive.h"
-#include "archive/decompress.h"
-#include "archive/file_entry.h"
-#include "archive/header_reader.h"
 #include "archive/name_rules.h"
+#include "archive/record_fields.h"
+#include "core32/buffer.h"
+
+#include <cstring>
 
 namespace {
 
-// A name or label longer than the program holds is refused before it is read.
-void read_bounded_text(Buffer& data_area, String& text)
+inline uint32_t word_of(const uint8_t* bytes)
 {
-    if (data_area.string_length() > NAME_MAX_BYTES)
-        report_corrupt_archive(CORRUPT_ENTRY_UNSAFE_NAME);
-    data_area.read_string(text);
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
 } // namespace
 
-FileEntry read_file_entry(Buffer& data_area, uint32_t flags)
+// Reads the fields around the content in their stored order; the first name or
+// label that is too long stops the reading of texts.
+class EntryFieldReader {
+public:
+    explicit EntryFieldReader(EntryReader& reader) : reader_(reader) {}
+    void word(uint32_t& value)
+    {
+        uint8_t bytes[4];
+        reader_.read_bytes(bytes, 4);
+        value = word_of(bytes);
+    }
+    void int32(int32_t& value)
+    {
+        uint32_t stored = 0;
+        word(stored);
+        value = static_cast<int32_t>(stored);
+    }
+    void date(FileDate& value)
+    {
+        int32(value.year);
+        int32(value.month);
+        int32(value.day);
+        int32(value.hour);
+        int32(value.minute);
+        int32(value.second);
+    }
+    void name(String& value)
+    {
+        if (!too_long && !reader_.read_text(value))
+            too_long = true;
+    }
+    bool too_long = false;
+
+private:
+    EntryReader& reader_;
+};
+
+EntryReader::EntryReader(DataAreaStream& stream, uint32_t flags, bool always_sum)
+    : stream_(stream), flags_(flags), summing_(always_sum || (flags & FLAG_CHECKSUMS))
 {
-    FileEntry entry;
-    read_bounded_text(data_area, entry.name);
-    if (entry.name.is_empty())
-        report_corrupt_archive(CORRUPT_ENTRY_NAME_EMPTY);
-
-    int32_t content_size = 0;
-    data_area.read_u32(entry.type);
-    data_area.read_u32(entry.attributes);
-    data_area.read_i32(content_size);
-    if (content_size < 0)
-        report_corrupt_archive(CORRUPT_ENTRY_SIZE_NEGATIVE);
-
-    int64_t left = int64_t(data_area.size()) - data_area.cursor();
-    if (left < content_size)
-        report_corrupt_archive(CORRUPT_ENTRY_TRUNCATED);
-    entry.content = data_area.data() + data_area.cursor();
-    entry.content_size = content_size;
-    data_area.seek(data_area.cursor() + content_size);
-
-    data_area.read_u32(entry.content_checksum);
-    if ((flags & FLAG_CHECKSUMS) && block_checksum(entry.content, entry.content_size) != entry.content_checksum)
-        report_corrupt_archive(CORRUPT_ENTRY_CHECKSUM);
-
-    read_stored_date(data_area, entry.date);
-    read_bounded_text(data_area, entry.label);
-
-    if (entry.type != ENTRY_NORMAL && entry.type != ENTRY_SHARED && entry.type != ENTRY_FONT &&
-        entry.type != ENTRY_STARTUP)
-        report_corrupt_archive(CORRUPT_ENTRY_TYPE);
-    if (entry_name_fault(entry.name.c_str(), entry.type) != NameFault::none ||
-        entry_label_fault(entry.label.c_str(), entry.type, entry.attributes) != NameFault::none)
-        report_corrupt_archive(CORRUPT_ENTRY_UNSAFE_NAME);
-    return entry;
 }
 
-void decode_data_area(Buffer& data_area, uint32_t flags)
+void EntryReader::read_bytes(uint8_t* dest, int32_t n)
 {
-    if (flags & FLAG_COMPRESSED) {
-        data_area.xor_bytes(static_cast<uint8_t>(data_area.size() & 0xFF));
-        if (!decompress_buffer(data_area))
-            report_corrupt_archive(CORRUPT_DATA_NOT_COMPRESSED);
+    while (n > 0) {
+        const uint8_t* bytes = nullptr;
+        int32_t got = stream_.next(&bytes, n);
+        if (got == 0) {
+            std::memset(dest, 0, static_cast<size_t>(n));
+            return;
+        }
+        std::memcpy(dest, bytes, static_cast<size_t>(got));
+        dest += got;
+        n -= got;
     }
-    data_area.seek(0);
+}
+
+// A text up to its terminator or the end of the data area; false, the text not
+// stored, when it is longer than NAME_MAX_BYTES.
+bool EntryReader::read_text(String& text)
+{
+    char held[NAME_MAX_BYTES + 1];
+    int32_t length = 0;
+    for (;;) {
+        const uint8_t* bytes = nullptr;
+        if (stream_.next(&bytes, 1) == 0 || bytes[0] == 0)
+            break;
+        if (length == NAME_MAX_BYTES)
+            return false;
+        held[length++] = static_cast<char>(bytes[0]);
+    }
+    text.assign(held, length);
+    return true;
+}
+
+void EntryReader::add_to_sum(const uint8_t* bytes, int32_t n)
+{
+    int32_t filled = content_read_ & 3;
+    content_read_ += n;
+    // Complete the word that the piece before left open.
+    while (filled != 0 && filled < 4 && n > 0) {
+        partial_word_[filled++] = *bytes++;
+        --n;
+    }
+    if (filled == 4)
+        sum_ += word_of(partial_word_);
+    int32_t whole = n & ~3;
+    uint32_t sum = 0;
+    for (int32_t i = 0; i < whole; i += 4) {
+        uint32_t word;
+        std::memcpy(&word, bytes + i, 4);
+        sum += word; // little-endian hosts only, as every Windows target is
+    }
+    sum_ += sum;
+    for (int32_t i = whole; i < n; ++i)
+        partial_word_[i - whole] = bytes[i];
+}
+
+uint32_t EntryReader::content_sum() const
+{
+    uint32_t sum = BUFFER_CHECKSUM_SEED + sum_;
+    for (int32_t i = 0; i < (content_read_ & 3); ++i)
+        sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(partial_word_[i])));
+    return sum + static_cast<uint32_t>(content_read_);
+}
+
+ReadFault EntryReader::read_head(FileEntry& entry)
+{
+    entry = FileEntry();
+    refused_field_ = "name";
+    EntryFieldReader fields(*this);
+    visit_entry_head(entry, fields);
+    if (fields.too_long)
+        return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_UNSAFE_NAME);
+    if (entry.name.is_empty())
+        return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_NAME_EMPTY);
+    if (entry.content_size < 0)
+        return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_SIZE_NEGATIVE);
+    content_left_ = entry.content_size;
+    content_read_ = 0;
+    sum_ = 0;
+    return fault_ = {};
+}
+
+int32_t EntryReader::read_content(const uint8_t** bytes, int32_t max)
+{
+    if (content_left_ == 0 || fault_)
+        return 0;
+    int32_t got = stream_.next(bytes, max < content_left_ ? max : content_left_);
+    if (got == 0) {
+        fault_ = ReadFault::corrupt(CORRUPT_ENTRY_TRUNCATED);
+        return 0;
+    }
+    if (summing_)
+        add_to_sum(*bytes, got);
+    content_left_ -= got;
+    return got;
+}
+
+ReadFault EntryReader::finish(FileEntry& entry)
+{
+    const uint8_t* bytes = nullptr;
+    while (read_content(&bytes, INT32_MAX) > 0) {
+    }
+    if (fault_)
+        return fault_;
+    EntryFieldReader fields(*this);
+    visit_entry_tail(entry, fields);
+    if ((flags_ & FLAG_CHECKSUMS) && content_sum() != entry.content_checksum)
+        return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_CHECKSUM);
+    refused_field_ = "label";
+    if (fields.too_long)
+        return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_UNSAFE_NAME);
+    if (entry.type != ENTRY_NORMAL && entry.type != ENTRY_SHARED && entry.type != ENTRY_FONT &&
+        entry.type != ENTRY_STARTUP)
+        return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_TYPE);
+    if (entry_name_fault(entry.name.c_str(), entry.type) != NameFault::none) {
+        refused_field_ = "name";
+        return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_UNSAFE_NAME);
+    }
+    if (entry_label_fault(entry.label.c_str(), entry.type, entry.attributes) != NameFault::none)
+        return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_UNSAFE_NAME);
+    return {};
+}
+
+ReadFault EntryReader::read_entry(FileEntry& entry)
+{
+    if (ReadFault fault = read_head(entry))
+        return fault;
+    return finish(entry);
 }

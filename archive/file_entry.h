@@ -1,7 +1,9 @@
-// One file of the archive's data area.
+// One file of the archive's data area, read from the decoded stream: the fields
+// in front of the content, the content in pieces, then the fields after it.
 #pragma once
 
-#include "core32/buffer.h"
+#include "archive/data_area_stream.h"
+#include "archive/read_fault.h"
 #include "core32/string.h"
 #include "system/file_date.h"
 
@@ -11,20 +13,53 @@ struct FileEntry {
     String name;          // relative to the destination folder of its type
     uint32_t type = 0;    // ENTRY_*
     uint32_t attributes = 0;
-    // The content where it stands in the data area the entry was read from: valid
-    // while that buffer lives unchanged. Files are stored from there, not copied.
-    const uint8_t* content = nullptr;
     int32_t content_size = 0;
-    uint32_t content_checksum = 0;
+    uint32_t content_checksum = 0; // as stored
     FileDate date;        // month 0: leave the date alone
     String label;         // shortcut name (types 0, 5) or font display name (type 4)
 };
 
-// Reads the next entry at the data area's cursor; its content stays in data_area. Every malformed entry is
-// corrupt (codes 70 to 120); with FLAG_CHECKSUMS in flags the content's checksum is tested.
-FileEntry read_file_entry(Buffer& data_area, uint32_t flags);
+// Reads the entries of a data area one after another. Reading past the end of
+// the data area gives zeros and empty texts, as reading a short header does.
+class EntryReader {
+public:
+    // With FLAG_CHECKSUMS in flags the content's checksum is tested (code 100);
+    // with always_sum it is computed in any case (content_sum).
+    EntryReader(DataAreaStream& stream, uint32_t flags, bool always_sum = false);
 
-// Turns the stored data area into the decoded one (with FLAG_COMPRESSED: the bytes
-// are XORed with the low 8 bits of its length, then expanded; not a compressed
-// block is code 60) and puts the cursor at 0.
-void decode_data_area(Buffer& data_area, uint32_t flags);
+    // The name, type, attributes and content size. Faults: a name too long
+    // (120), an empty name (70), a negative size (80).
+    ReadFault read_head(FileEntry& entry);
+    // The next piece of the content (valid until the next call), at most max
+    // bytes; 0 once the content is complete. A data area that ends first is code
+    // 90 (fault()).
+    int32_t read_content(const uint8_t** bytes, int32_t max);
+    // Skips what is left of the content and reads the fields after it. Faults:
+    // 90, the checksum (100), a label too long (120), the type (110), a name or
+    // label the installer may not use (120).
+    ReadFault finish(FileEntry& entry);
+    // The whole entry, its content skipped.
+    ReadFault read_entry(FileEntry& entry);
+
+    // The checksum of the content read so far (with FLAG_CHECKSUMS or always_sum).
+    uint32_t content_sum() const;
+    // After a code 120: "name" or "label", whichever broke a rule.
+    const char* refused_field() const { return refused_field_; }
+    const ReadFault& fault() const { return fault_; }
+
+private:
+    friend class EntryFieldReader;
+    void read_bytes(uint8_t* dest, int32_t n);
+    bool read_text(String& text);
+    void add_to_sum(const uint8_t* bytes, int32_t n);
+
+    DataAreaStream& stream_;
+    const uint32_t flags_;
+    const bool summing_;
+    int32_t content_left_ = 0;
+    int32_t content_read_ = 0;
+    uint32_t sum_ = 0;
+    uint8_t partial_word_[4] = {0, 0, 0, 0};
+    ReadFault fault_;
+    const char* refused_field_ = "";
+};

@@ -2,8 +2,37 @@
 
 #include "archive/corrupt_archive.h"
 #include "archive/decompress.h"
-#include "archive/file_entry.h"
 #include "archive/name_rules.h"
+#include "archive/record_fields.h"
+
+namespace {
+
+// Reads the header's fields from the decoded block; the first text that is too
+// long stops the reading with code 24.
+class HeaderFieldReader {
+public:
+    explicit HeaderFieldReader(Buffer& block) : block_(block) {}
+    void word(uint32_t& value) { block_.read_u32(value); }
+    void int32(int32_t& value) { block_.read_i32(value); }
+    void date(FileDate& value) { read_stored_date(block_, value); }
+    // Names become folders, keys and parts of messages; texts are shown and run.
+    void name(String& value) { bounded(value, NAME_MAX_BYTES); }
+    void text(String& value) { bounded(value, HEADER_TEXT_MAX_BYTES); }
+    bool too_long = false;
+
+private:
+    void bounded(String& value, int32_t limit)
+    {
+        if (too_long || block_.string_length() > limit) {
+            too_long = true;
+            return;
+        }
+        block_.read_string(value);
+    }
+    Buffer& block_;
+};
+
+} // namespace
 
 void read_stored_date(Buffer& block, FileDate& date)
 {
@@ -15,40 +44,30 @@ void read_stored_date(Buffer& block, FileDate& date)
     block.read_i32(date.second);
 }
 
-void read_header(Buffer& block, uint32_t key, ArchiveHeader& header)
+ReadFault read_header(Buffer& block, uint32_t key, ArchiveHeader& header, bool* compressed)
 {
     block.xor_key(key);
-    decompress_buffer(block); // an uncompressed header is used as it is
+    BlockDecoding decoding = decompress_buffer(block); // an uncompressed header is used as it is
+    if (compressed)
+        *compressed = decoding.compressed;
+    if (decoding.fault)
+        return decoding.fault;
     block.seek(0);
 
     // Fields past the end of a short header read as zeros and empty texts.
-    block.read_u32(header.flags);
-    if ((header.flags & FLAG_CHECKSUMS) && block.checksum() != key)
-        report_corrupt_archive(CORRUPT_HEADER_CHECKSUM);
-    read_stored_date(block, header.archive_date);
-    block.read_u32(header.stub_checksum);
-    block.read_i32(header.file_count);
-    block.read_i32(header.data_size);
+    uint32_t flags = 0;
+    block.read_u32(flags);
+    block.seek(0);
+    if ((flags & FLAG_CHECKSUMS) && block.checksum() != key)
+        return ReadFault::corrupt(CORRUPT_HEADER_CHECKSUM);
+    HeaderFieldReader reader(block);
+    visit_header_fields(header, reader);
     if (header.data_size < 0)
-        report_corrupt_archive(CORRUPT_HEADER_SIZE);
-    // Names become folders, keys and parts of messages; texts are shown and run.
-    String* names[] = {&header.publisher, &header.product_name, &header.product_start_menu,
-                       &header.default_dir, &header.version, &header.product_registry_key};
-    String* texts[] = {&header.welcome_text,        &header.license_text,       &header.readme_text,
-                       &header.pre_install_batch,   &header.post_install_batch, &header.exit_batch,
-                       &header.pre_uninstall_batch, &header.post_uninstall_batch};
-    for (String* name : names) {
-        if (block.string_length() > NAME_MAX_BYTES)
-            report_corrupt_archive(CORRUPT_HEADER_TEXT_TOO_LONG);
-        block.read_string(*name);
-    }
-    for (String* text : texts) {
-        if (block.string_length() > HEADER_TEXT_MAX_BYTES)
-            report_corrupt_archive(CORRUPT_HEADER_TEXT_TOO_LONG);
-        block.read_string(*text);
-    }
-
+        return ReadFault::corrupt(CORRUPT_HEADER_SIZE);
+    if (reader.too_long)
+        return ReadFault::corrupt(CORRUPT_HEADER_TEXT_TOO_LONG);
     // The start-menu folder is made below the user's Programs folder.
     if (folder_name_fault(header.product_start_menu.c_str()) != NameFault::none)
-        report_corrupt_archive(CORRUPT_ENTRY_UNSAFE_NAME);
+        return ReadFault::corrupt(CORRUPT_ENTRY_UNSAFE_NAME);
+    return {};
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "archive/archive_header.h"
+#include "archive/read_fault.h"
 #include "core32/buffer.h"
 
 #include <cstdint>
@@ -11,10 +12,12 @@ constexpr int32_t ARCHIVE_PREAMBLE_SIZE = 12; // magic, header block size, key w
 
 // Decodes the stored header block (descrambles it with the key word, expands it
 // when it is compressed) and reads every field into header. With FLAG_CHECKSUMS a
-// checksum of the decoded header other than the key is corrupt (code 25), and so
-// is a start-menu folder that would leave the Programs folder (code 120). A header
-// that ends early reads as zeros and empty texts.
-void read_header(Buffer& block, uint32_t key, ArchiveHeader& header);
+// checksum of the decoded header other than the key is corrupt (code 25); a
+// negative data size is code 22, a name or text too long code 24, a start-menu
+// folder that would leave the Programs folder code 120 (header then holds every
+// field). A header that ends early reads as zeros and empty texts.
+// compressed tells whether the block was a compressed block.
+ReadFault read_header(Buffer& block, uint32_t key, ArchiveHeader& header, bool* compressed = nullptr);
 
 // Reads a stored date: six int32 (year, month, day, hour, minute, second).
 void read_stored_date(Buffer& block, FileDate& date);

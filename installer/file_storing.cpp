@@ -2,12 +2,14 @@
 
 #include "archive/corrupt_archive.h"
 #include "archive/file_entry.h"
-#include "archive/open_archive.h"
+#include "archive/data_area_stream.h"
 #include "console/console_window.h"
 #include "console/prompts.h"
 #include "core32/fatal.h"
 #include "core32/output.h"
 #include "core32/problems.h"
+#include "installer/archive_faults.h"
+#include "installer/setup_archive.h"
 #include "installer/install_state.h"
 #include "installer/program_state.h"
 #include "system/directories.h"
@@ -19,6 +21,8 @@
 #include "uninstaller/batch.h"
 #include "uninstaller/installed_files.h"
 #include "uninstaller/uninstall_key.h"
+
+#include <cstring>
 
 namespace {
 
@@ -53,34 +57,77 @@ bool install_font(InstallState& state, const FileEntry& entry)
     return false;
 }
 
-// Stores one entry; font_added is set once a font has been registered.
-void store_entry(InstallState& state, const FileEntry& entry, bool& font_added)
+// An entry's content as the data area is decoded; its date follows the content.
+class EntryContent : public FileContent {
+public:
+    EntryContent(EntryReader& reader, FileEntry& entry) : reader_(reader), entry_(entry) {}
+    int32_t next(const uint8_t** bytes) override { return reader_.read_content(bytes, INT32_MAX); }
+    FileDate date() override
+    {
+        finish();
+        return fault_ ? FileDate() : entry_.date;
+    }
+    // Reads the rest of the entry once; its fault, if any, stays.
+    const ReadFault& finish()
+    {
+        if (!finished_) {
+            finished_ = true;
+            fault_ = reader_.finish(entry_);
+        }
+        return fault_;
+    }
+
+private:
+    EntryReader& reader_;
+    FileEntry& entry_;
+    bool finished_ = false;
+    ReadFault fault_;
+};
+
+// The date that check_archive found for the next font or shared entry.
+FileDate take_date_ahead(InstallState& state, int32_t& taken)
+{
+    FileDate date;
+    if (taken + static_cast<int32_t>(sizeof date) <= state.dates_ahead.size())
+        std::memcpy(&date, state.dates_ahead.text() + taken, sizeof date);
+    taken += sizeof date;
+    return date;
+}
+
+// The entry's end was checked before anything was stored; a fault now means
+// the archive changed meanwhile, and what was written from it goes.
+void end_unless_sound(const ReadFault& fault, const char* written)
+{
+    if (!fault)
+        return;
+    if (written)
+        delete_file(written);
+    end_with_archive_fault(fault);
+}
+
+// Stores the entry whose head the reader has read; font_added is set once a
+// font has been registered.
+void store_entry(InstallState& state, EntryReader& reader, FileEntry& entry, int32_t& dates_taken,
+                 bool& font_added)
 {
     const uint32_t flags = state.header.flags;
+    EntryContent content(reader, entry);
     String destination;
     switch (entry.type) {
     case ENTRY_FONT:
-        destination = join_path(fonts_folder().c_str(), entry.name.c_str());
-        if (!ask_overwrite_newer(destination.c_str(), entry.date, "font"))
+    case ENTRY_SHARED: {
+        bool font = entry.type == ENTRY_FONT;
+        destination = join_path(font ? fonts_folder().c_str() : state.shared_dir.c_str(), entry.name.c_str());
+        if (!font)
+            state.shared_file_names.append(entry.name);
+        if (!ask_overwrite_newer(destination.c_str(), take_date_ahead(state, dates_taken), font ? "font" : "shared")) {
+            end_unless_sound(content.finish(), nullptr);
             return;
+        }
         break;
-    case ENTRY_SHARED:
-        destination = join_path(state.shared_dir.c_str(), entry.name.c_str());
-        state.shared_file_names.append(entry.name);
-        if (!ask_overwrite_newer(destination.c_str(), entry.date, "shared"))
-            return;
-        break;
+    }
     default:
         destination = join_path(state.install_dir.c_str(), entry.name.c_str());
-        if (entry.attributes & (ATTR_DESKTOP_SHORTCUT | ATTR_START_MENU_SHORTCUT)) {
-            ShortcutRequest request;
-            request.desktop = entry.attributes & ATTR_DESKTOP_SHORTCUT;
-            request.start_menu = entry.attributes & ATTR_START_MENU_SHORTCUT;
-            request.startup = entry.type == ENTRY_STARTUP;
-            request.target = destination;
-            request.label = entry.label;
-            shortcut_list.append(request);
-        }
         break;
     }
 
@@ -90,7 +137,20 @@ void store_entry(InstallState& state, const FileEntry& entry, bool& font_added)
     if (!directory.is_empty() && !create_directory_tree(directory.c_str()))
         fatal_error("Unable to create directory:\r\n%s\r\n\r\nThe installation program must abort.", directory.c_str());
 
-    if (!store_file(destination.c_str(), entry.content, entry.content_size, entry.date, state.problems)) {
+    bool stored = store_file(destination.c_str(), content, state.problems);
+    end_unless_sound(content.finish(), stored ? destination.c_str() : nullptr);
+    // The shortcuts are asked for whether or not the file could be written.
+    if ((entry.type == ENTRY_NORMAL || entry.type == ENTRY_STARTUP) &&
+        (entry.attributes & (ATTR_DESKTOP_SHORTCUT | ATTR_START_MENU_SHORTCUT))) {
+        ShortcutRequest request;
+        request.desktop = entry.attributes & ATTR_DESKTOP_SHORTCUT;
+        request.start_menu = entry.attributes & ATTR_START_MENU_SHORTCUT;
+        request.startup = entry.type == ENTRY_STARTUP;
+        request.target = destination;
+        request.label = entry.label;
+        shortcut_list.append(request);
+    }
+    if (!stored) {
         print_text("\r\nFailed to store: ");
         print_text(destination.c_str());
         at_line_start = false;
@@ -113,6 +173,25 @@ void store_entry(InstallState& state, const FileEntry& entry, bool& font_added)
     }
 }
 
+// A file's content held in memory, in one piece.
+class ContentInMemory : public FileContent {
+public:
+    ContentInMemory(const uint8_t* bytes, int32_t size, const FileDate& date) : bytes_(bytes), size_(size), date_(date) {}
+    int32_t next(const uint8_t** bytes) override
+    {
+        *bytes = bytes_;
+        int32_t n = size_;
+        size_ = 0;
+        return n;
+    }
+    FileDate date() override { return date_; }
+
+private:
+    const uint8_t* bytes_;
+    int32_t size_;
+    FileDate date_;
+};
+
 } // namespace
 
 void extract_and_store_files(InstallState& state)
@@ -122,24 +201,31 @@ void extract_and_store_files(InstallState& state)
     if (flags & FLAG_UNINSTALLABLE)
         place_uninstaller(state);
 
+    // The data area is read and decoded as the files are stored; the phase
+    // titles stay as they were when it was read and decoded first.
     print_text("Extracting files...");
     repaint_console_window(console_window);
     sleep_milliseconds(1);
     at_line_start = true;
-    load_data_area(state);
+    DataAreaStream stream(state.files, state.archive);
     print_line(at_line_start ? "OK" : "\r\n");
-
-    if (flags & FLAG_COMPRESSED)
+    if (flags & FLAG_COMPRESSED) {
         print_text("Decompressing...");
-    decode_data_area(state.data_area, flags);
-    if (flags & FLAG_COMPRESSED)
         print_line("OK");
+    }
 
     print_text("Storing files...");
     at_line_start = true;
+    EntryReader reader(stream, flags);
     bool font_added = false;
-    for (int32_t i = 0; i < state.header.file_count; ++i)
-        store_entry(state, read_file_entry(state.data_area, flags), font_added);
+    int32_t dates_taken = 0;
+    for (int32_t i = 0; i < state.header.file_count; ++i) {
+        FileEntry entry;
+        if (ReadFault fault = reader.read_head(entry))
+            end_with_archive_fault(stream.fault() ? stream.fault() : fault);
+        store_entry(state, reader, entry, dates_taken, font_added);
+    }
+    state.files.close();
     if (font_added)
         broadcast_font_change();
     print_line(at_line_start ? "OK" : "\r\n");
@@ -166,23 +252,25 @@ bool ask_overwrite_newer(const char* path, const FileDate& date, const char* kin
     return ask_yes_no();
 }
 
-bool store_file(const char* path, const uint8_t* content, int32_t size, const FileDate& date, String& problems)
+bool store_file(const char* path, FileContent& content, String& problems)
 {
-    if (size < 0)
-        report_corrupt_archive(CORRUPT_NEGATIVE_CONTENT);
     File file;
     if (!file.create(path, true /*exclusive*/)) {
         add_problem_format(problems, "Unable to create file: %s\r\n\r\n", path);
         return false;
     }
-    if (!file.write_block(content, size)) {
-        // A half-written file (a full disk) is nobody's: it is not left behind
-        // as if it had been stored.
-        file.close();
-        delete_file(path);
-        add_problem_format(problems, "Unable to write file: %s\r\n\r\n", path);
-        return false;
+    const uint8_t* bytes = nullptr;
+    for (int32_t n; (n = content.next(&bytes)) > 0;) {
+        if (!file.write_block(bytes, n)) {
+            // A half-written file (a full disk) is nobody's: it is not left behind
+            // as if it had been stored.
+            file.close();
+            delete_file(path);
+            add_problem_format(problems, "Unable to write file: %s\r\n\r\n", path);
+            return false;
+        }
     }
+    FileDate date = content.date();
     if (date.has_date()) {
         if (!file.open(path, false /*read*/, true /*write*/, false /*exclusive*/)) {
             add_problem_format(problems, "Unable to reopen file: %s\r\n\r\n", path);
@@ -192,4 +280,12 @@ bool store_file(const char* path, const uint8_t* content, int32_t size, const Fi
             add_problem_format(problems, "Failed to set file date:\r\n%s\r\n%s\r\n\r\n", path, date.to_text().c_str());
     }
     return true;
+}
+
+bool store_file(const char* path, const uint8_t* content, int32_t size, const FileDate& date, String& problems)
+{
+    if (size < 0)
+        report_corrupt_archive(CORRUPT_NEGATIVE_CONTENT);
+    ContentInMemory in_memory(content, size, date);
+    return store_file(path, in_memory, problems);
 }

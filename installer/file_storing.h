@@ -8,19 +8,35 @@
 
 struct InstallState;
 
-// Runs the pre-installation batch, places Uninstall.EXE, loads and decodes the
-// data area and stores every entry in archive order, collecting the shortcut
-// requests, the shared files' names and the fonts for the registration.
-// Failures that stop the installation are fatal; the others go to problems.
+// Runs the pre-installation batch, places Uninstall.EXE and stores every entry
+// in archive order as the data area is read and decoded, collecting the shortcut
+// requests, the shared files' names and the fonts for the registration. The
+// archive has been checked (check_archive). Failures that stop the installation
+// are fatal; the others go to problems.
 void extract_and_store_files(InstallState& state);
+
+// The bytes of a file to store, handed over in pieces.
+class FileContent {
+public:
+    // The next piece, valid until the next call; 0 at the end of the content.
+    virtual int32_t next(const uint8_t** bytes) = 0;
+    // The date to give the file, asked once all of its content is written.
+    virtual FileDate date() = 0;
+
+protected:
+    ~FileContent() = default;
+};
 
 // true when the file at path may be written with a file of the given date:
 // always unless the existing file is newer, which is then kept in automatic
 // mode and asked about otherwise. kind is "font" or "shared".
 bool ask_overwrite_newer(const char* path, const FileDate& date, const char* kind);
 
-// Writes size bytes to path (created or cut to nothing) and gives it date when
-// that holds one. Every failure adds its line to problems; false when the file
-// was not written (a date that cannot be set still counts as written). A
-// negative size is a corrupt archive.
+// Writes the content to path (created or cut to nothing) as its pieces come and
+// gives it the content's date when that holds one. Every failure adds its line
+// to problems; false when the file was not written (a date that cannot be set
+// still counts as written), and a half-written file is deleted.
+bool store_file(const char* path, FileContent& content, String& problems);
+
+// store_file of size bytes in memory. A negative size is a corrupt archive.
 bool store_file(const char* path, const uint8_t* content, int32_t size, const FileDate& date, String& problems);

@@ -1,10 +1,10 @@
-#include "archive/open_archive.h"
 #include "core32/fatal.h"
 #include "installer/banners.h"
 #include "installer/file_storing.h"
 #include "installer/pre_installation_dialogue.h"
 #include "installer/program_state.h"
 #include "installer/registration.h"
+#include "installer/setup_archive.h"
 #include "installer/install_state.h"
 #include "installer/modes.h"
 #include "system/path_text.h"
@@ -22,6 +22,8 @@ void run_install_mode(const char* argv0, const String& install_dir)
     // Without a name the product could be neither registered nor found again.
     if (product_name.is_empty())
         fatal_error("This installation does not name its product.  Start it with /n:\"product name\".");
+    // A damaged archive ends the run before anything is made on the machine.
+    check_archive(state);
     run_pre_installation_dialogue(state);
     extract_and_store_files(state);
     register_installation(state);

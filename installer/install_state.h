@@ -1,10 +1,10 @@
 // The record of one installation run, owned by the entry and passed to each phase.
 #pragma once
 
-#include "archive/archive_header.h"
-#include "archive/pe_signature.h"
-#include "core32/buffer.h"
+#include "archive/archive_layout.h"
+#include "installer/setup_archive.h"
 #include "core32/collections.h"
+#include "core32/growing_block.h"
 #include "core32/string.h"
 #include "system/file.h"
 
@@ -12,18 +12,18 @@
 
 struct InstallState {
     String own_path;           // the program's own file, opened as the archive
-    File archive;              // positioned at the data area once the archive is open
-    int32_t archive_offset = 0; // length of the bare program in front of the archive
-    int32_t archive_end = 0;    // just after the trailer: the file's end, or a signed file's certificate table
-    SignatureFields signature;  // cleared in the stub that becomes Uninstall.EXE
-    ArchiveHeader header;
+    SetupArchiveFiles files;   // the program file and the continuation piece open
+    ArchiveLayout archive;     // where the archive's parts stand, and its header
+    ArchiveHeader& header = archive.header;
+    // The dates of the font and shared entries, in archive order: the question
+    // about a newer copy comes before the content, and the date after it.
+    GrowingBlock dates_ahead;
     String install_dir;        // /d: at first, then the settled installation directory
     String shared_dir;
     String product_start_menu;
     bool reinstall = false;
     String problems;           // one line per failure the installation survived
     String uninstaller_path;
-    Buffer data_area;
     List<String> shared_file_names;
     String font_list;
     String uninstall_arguments;

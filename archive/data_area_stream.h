@@ -1,0 +1,73 @@
+// The decoded data area, produced as its stored pieces are read: the pieces go
+// through one reused input buffer, are descrambled there and decoded into one
+// reused output window that keeps the 64 KiB a back-reference may reach. Memory
+// stays the same whatever the size of the product.
+#pragma once
+
+#include "archive/archive_layout.h"
+#include "archive/read_fault.h"
+
+#include <cstdint>
+
+class DataAreaStream {
+public:
+    // layout must have its pieces found (find_pieces); both outlive the stream.
+    DataAreaStream(ArchiveFiles& files, const ArchiveLayout& layout);
+    ~DataAreaStream();
+    DataAreaStream(const DataAreaStream&) = delete;
+    DataAreaStream& operator=(const DataAreaStream&) = delete;
+
+    // Points bytes at the next decoded bytes, at most max of them, and returns
+    // their count; they stay valid until the next call. 0 at the end of the data
+    // area and after a fault.
+    int32_t next(const uint8_t** bytes, int32_t max);
+
+    // Reads and decodes the rest, so that every fault of the data area is found.
+    void drain();
+
+    // The first fault: a piece that cannot be read in full or has changed (code
+    // 50), missing or empty; with FLAG_COMPRESSED a data area that is not a
+    // compressed block (code 60) or a malformed token. A piece that cannot be
+    // read outweighs a fault of the decoding, as when the pieces were read first.
+    const ReadFault& fault() const { return fault_; }
+
+    // The decoded bytes handed out so far.
+    int64_t position() const { return handed_out_; }
+
+private:
+    bool refill();
+    bool read_stored(uint8_t* dest, int32_t n);
+    int32_t next_stored(const uint8_t** bytes, int32_t max);
+    bool decode_more();
+
+    ArchiveFiles& files_;
+    const ArchiveLayout& layout_;
+    const bool compressed_;
+    const uint8_t key_byte_;
+    ReadFault fault_;
+    bool decoding_failed_ = false;
+
+    // The stored bytes: which piece is read next and how far.
+    int disk_ = 1;
+    ArchiveFile* piece_ = nullptr;
+    int64_t piece_position_ = 0;
+    int64_t piece_left_ = 0;
+    int64_t stored_read_ = 0;
+
+    // Input: stored bytes from in_ to in_end_ wait to be decoded; in_base_ is
+    // the stored position of input_[0].
+    uint8_t* input_ = nullptr;
+    const uint8_t* in_ = nullptr;
+    const uint8_t* in_end_ = nullptr;
+    int64_t in_base_ = 0;
+    bool started_ = false;
+
+    // Output window: bytes up to out_ are decoded; those from handed_ on are not
+    // handed out yet; out_base_ is the decoded position of window_[0].
+    uint8_t* window_ = nullptr;
+    int32_t out_ = 0;
+    int32_t handed_ = 0;
+    int64_t out_base_ = 0;
+    bool decoded_all_ = false;
+    int64_t handed_out_ = 0;
+};

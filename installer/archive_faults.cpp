@@ -1,0 +1,45 @@
+#include "installer/archive_faults.h"
+
+#include "archive/archive_layout.h"
+#include "core32/fatal.h"
+#include "system/path_text.h"
+#include "system/system_directories.h"
+
+void report_corrupt_archive(int code)
+{
+    fatal_error("This self-extracting archive is corrupt, possibly due to a transmission error or virus.  "
+                "The installation cannot proceed.\r\n\r\n"
+                "Ask your vendor to send you a replacement.\r\n\r\n"
+                "Error code: %d",
+                code);
+}
+
+void end_with_archive_fault(const ReadFault& fault)
+{
+    switch (fault.kind) {
+    case FaultKind::corrupt:
+        report_corrupt_archive(fault.code());
+    case FaultKind::bad_distance:
+        fatal_error("Decompress error 1: %d %d %d", static_cast<int>(fault.a), static_cast<int>(fault.b),
+                    static_cast<int>(fault.c));
+    case FaultKind::past_the_end:
+        fatal_error("Decompress error 2 b=%d max=%d", static_cast<int>(fault.a), static_cast<int>(fault.b));
+    case FaultKind::too_large:
+        fatal_error("Out of memory");
+    case FaultKind::no_archive:
+        fatal_error("This program performs installations and uninstallations.\r\n"
+                    "There is no installation archive present.\r\n"
+                    "No Uninstallation parameters were specified.\r\n\r\n"
+                    "You should not delete this program or execute it directly.");
+    case FaultKind::piece_missing:
+    case FaultKind::piece_empty: {
+        String name = join_path(module_directory().c_str(), continuation_name(static_cast<int>(fault.a)).c_str());
+        if (fault.kind == FaultKind::piece_empty)
+            fatal_error("The file %s is empty.", name.c_str());
+        fatal_error("The file %s is missing, and without console input no disk can be asked for.", name.c_str());
+    }
+    case FaultKind::none:
+        break;
+    }
+    INTERNAL_ERROR();
+}
