@@ -67,6 +67,7 @@ void EntryReader::read_bytes(uint8_t* dest, int32_t n)
         int32_t got = stream_.next(&bytes, n);
         if (got == 0) {
             std::memset(dest, 0, static_cast<size_t>(n));
+            ran_out_ = true;
             return;
         }
         std::memcpy(dest, bytes, static_cast<size_t>(got));
@@ -128,6 +129,7 @@ ReadFault EntryReader::read_head(FileEntry& entry)
 {
     entry = FileEntry();
     refused_field_ = "name";
+    ran_out_ = false;
     EntryFieldReader fields(*this);
     visit_entry_head(entry, fields);
     if (fields.too_long)
@@ -144,7 +146,14 @@ ReadFault EntryReader::read_head(FileEntry& entry)
 
 int32_t EntryReader::read_content(const uint8_t** bytes, int32_t max)
 {
-    if (content_left_ == 0 || fault_)
+    if (fault_)
+        return 0;
+    // Fields that ran past the end of the data area leave no room for any content.
+    if (ran_out_) {
+        fault_ = ReadFault::corrupt(CORRUPT_ENTRY_TRUNCATED);
+        return 0;
+    }
+    if (content_left_ == 0)
         return 0;
     int32_t got = stream_.next(bytes, max < content_left_ ? max : content_left_);
     if (got == 0) {

@@ -56,6 +56,7 @@ private:
     DataAreaStream& stream_;
     const uint32_t flags_;
     const bool summing_;
+    bool ran_out_ = false; // a field of the head was read past the end of the data area
     int32_t content_left_ = 0;
     int32_t content_read_ = 0;
     uint32_t sum_ = 0;

@@ -1,8 +1,7 @@
 #include "installer/setup_archive.h"
 
 #include "archive/corrupt_archive.h"
-#include "archive/data_area_stream.h"
-#include "archive/file_entry.h"
+#include "archive/data_area_check.h"
 #include "archive/stub_checksum.h"
 #include "core32/fatal.h"
 #include "core32/output.h"
@@ -15,6 +14,21 @@
 namespace {
 
 constexpr int ESCAPE_KEY = 27;
+
+// Keeps the dates of the font and shared entries: the question about a newer
+// copy is asked before their content is stored, and the date follows the content.
+class DatesAhead : public EntrySeen {
+public:
+    explicit DatesAhead(GrowingBlock& dates) : dates_(dates) {}
+    void seen(const FileEntry& entry) override
+    {
+        if (entry.type == ENTRY_FONT || entry.type == ENTRY_SHARED)
+            dates_.append(&entry.date, sizeof entry.date);
+    }
+
+private:
+    GrowingBlock& dates_;
+};
 
 } // namespace
 
@@ -71,21 +85,9 @@ void check_archive(InstallState& state)
     if (ReadFault fault = find_pieces(state.files, state.archive))
         end_with_archive_fault(fault);
 
-    // The first fault of an entry stops the entries; the rest of the data area
-    // is still decoded, since a fault of the data area itself comes first.
-    DataAreaStream stream(state.files, state.archive);
-    EntryReader reader(stream, state.header.flags);
-    ReadFault entry_fault;
-    for (int32_t i = 0; i < state.header.file_count && !entry_fault; ++i) {
-        FileEntry entry;
-        entry_fault = reader.read_entry(entry);
-        if (entry.type == ENTRY_FONT || entry.type == ENTRY_SHARED)
-            state.dates_ahead.append(&entry.date, sizeof entry.date);
-    }
-    stream.drain();
+    DatesAhead dates(state.dates_ahead);
+    ReadFault fault = check_data_area(state.files, state.archive, &dates);
     state.files.close_piece();
-    if (stream.fault())
-        end_with_archive_fault(stream.fault());
-    if (entry_fault)
-        end_with_archive_fault(entry_fault);
+    if (fault)
+        end_with_archive_fault(fault);
 }

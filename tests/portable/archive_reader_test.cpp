@@ -1,11 +1,13 @@
-// Reading the header block and the file entries from bytes in memory.
+// Reading the header block and the file entries: the reader's results for good
+// bytes and for each kind of damage. Natively and under Wine alike.
 #include "archive/archive_header.h"
 #include "archive/compressed_block.h"
 #include "archive/corrupt_archive.h"
+#include "archive/data_area_stream.h"
 #include "archive/file_entry.h"
 #include "archive/name_rules.h"
 #include "archive/header_reader.h"
-#include "tests/common/throwing_fatal.h"
+#include "tests/common/memory_archive.h"
 
 #include <gtest/gtest.h>
 
@@ -142,31 +144,22 @@ TEST(ReadHeader, WithChecksumsTheKeyMustBeTheHeadersChecksum)
     read_header(good, key, header);
     EXPECT_STREQ(header.product_name.c_str(), "Product");
 
-#ifdef HAVE_THROWING_FATAL
     Bytes damaged = decoded;
     damaged.bytes.back() ^= 1; // a changed byte after the flags
-    EXPECT_NE(fatal_message_of([&] {
-                  Buffer block = damaged.buffer();
-                  block.xor_key(key);
-                  ArchiveHeader h;
-                  read_header(block, key, h);
-              }).find("Error code: 25"),
-              std::string::npos);
-#endif
+    Buffer block = damaged.buffer();
+    block.xor_key(key);
+    ArchiveHeader h;
+    EXPECT_EQ(read_header(block, key, h).code(), 25);
 }
 
-#ifdef HAVE_THROWING_FATAL
 TEST(ReadHeader, AStartMenuFolderThatLeavesProgramsIsCorrupt)
 {
     for (const char* folder : {"..\\..\\Startup", "C:\\Evil", "\\Evil"}) {
         Bytes decoded;
         decoded.u32(0).date(2000, 1, 1, 0, 0, 0).u32(0).u32(0).u32(0).text("Maker").text("Product").text(folder);
-        std::string message = fatal_message_of([&] {
-            Buffer block = decoded.buffer();
-            ArchiveHeader header;
-            read_header(block, 0, header);
-        });
-        EXPECT_NE(message.find("Error code: 120"), std::string::npos) << folder;
+        Buffer block = decoded.buffer();
+        ArchiveHeader header;
+        EXPECT_EQ(read_header(block, 0, header).code(), 120) << folder;
     }
     Bytes nested;
     nested.u32(0).date(2000, 1, 1, 0, 0, 0).u32(0).u32(0).u32(0).text("Maker").text("Product").text("Maker\\Product");
@@ -175,7 +168,6 @@ TEST(ReadHeader, AStartMenuFolderThatLeavesProgramsIsCorrupt)
     read_header(block, 0, header);
     EXPECT_STREQ(header.product_start_menu.c_str(), "Maker\\Product");
 }
-#endif
 
 Bytes entry_bytes(const std::string& name, uint32_t type, int32_t size, const std::vector<uint8_t>& content,
                   uint32_t checksum, const std::string& label = "Label")
@@ -193,27 +185,75 @@ uint32_t content_checksum(const std::vector<uint8_t>& content)
     return checksum_of(b);
 }
 
+// A decoded data area in memory, read as an uncompressed data area in one piece.
+class AreaReader {
+public:
+    AreaReader(const Bytes& area, uint32_t flags)
+        : files_({area.bytes}), made_(make_layout(layout_, area, flags)), stream_(files_, made_),
+          reader_(stream_, flags)
+    {
+    }
+    // The next entry, its content gathered in pieces.
+    ReadFault read(FileEntry& entry, std::vector<uint8_t>* content = nullptr)
+    {
+        if (ReadFault fault = reader_.read_head(entry))
+            return fault;
+        const uint8_t* bytes = nullptr;
+        for (int32_t n; (n = reader_.read_content(&bytes, 7)) > 0;) {
+            if (content)
+                content->insert(content->end(), bytes, bytes + n);
+        }
+        return reader_.finish(entry);
+    }
+    FileEntry next(uint32_t* code = nullptr)
+    {
+        FileEntry entry;
+        ReadFault fault = read(entry);
+        if (code)
+            *code = static_cast<uint32_t>(fault.code());
+        else
+            EXPECT_TRUE(fault.ok()) << "code " << fault.code();
+        return entry;
+    }
+    int64_t position() const { return stream_.position(); }
+
+private:
+    static ArchiveLayout& make_layout(ArchiveLayout& layout, const Bytes& area, uint32_t flags)
+    {
+        layout.header.flags = flags & ~FLAG_COMPRESSED;
+        layout.first_piece_size = layout.stored_size = static_cast<int64_t>(area.bytes.size());
+        return layout;
+    }
+    MemoryArchive files_;
+    ArchiveLayout layout_;
+    const ArchiveLayout& made_;
+    DataAreaStream stream_;
+    EntryReader reader_;
+};
+
 TEST(ReadFileEntry, ReadsEntriesInSequence)
 {
     std::vector<uint8_t> content = {'h', 'e', 'l', 'l', 'o'};
     Bytes area = entry_bytes("bin\\tool.exe", ENTRY_STARTUP, 5, content, content_checksum(content), "Tool");
     area.raw(entry_bytes("empty.txt", ENTRY_NORMAL, 0, {}, content_checksum({}), "").bytes);
-    Buffer data = area.buffer();
+    AreaReader data(area, FLAG_CHECKSUMS);
 
-    FileEntry first = read_file_entry(data, FLAG_CHECKSUMS);
+    FileEntry first;
+    std::vector<uint8_t> first_content;
+    ASSERT_TRUE(data.read(first, &first_content).ok());
     EXPECT_STREQ(first.name.c_str(), "bin\\tool.exe");
     EXPECT_EQ(first.type, ENTRY_STARTUP);
     EXPECT_EQ(first.attributes, ATTR_DESKTOP_SHORTCUT);
     ASSERT_EQ(first.content_size, 5);
-    EXPECT_EQ(std::memcmp(first.content, "hello", 5), 0);
+    EXPECT_EQ(first_content, content);
     EXPECT_EQ(first.date.year, 2001);
     EXPECT_EQ(first.date.second, 7);
     EXPECT_STREQ(first.label.c_str(), "Tool");
 
-    FileEntry second = read_file_entry(data, FLAG_CHECKSUMS);
+    FileEntry second = data.next();
     EXPECT_STREQ(second.name.c_str(), "empty.txt");
     EXPECT_EQ(second.content_size, 0);
-    EXPECT_TRUE(data.at_end());
+    EXPECT_EQ(data.position(), static_cast<int64_t>(area.bytes.size()));
 }
 
 TEST(ReadFileEntry, LabelsThatNameNoShortcutAreNotPaths)
@@ -222,22 +262,20 @@ TEST(ReadFileEntry, LabelsThatNameNoShortcutAreNotPaths)
     uint32_t good = content_checksum(content);
     // A font's label is its display name and a shared file's is ignored: neither is joined to a folder.
     for (uint32_t type : {ENTRY_FONT, ENTRY_SHARED}) {
-        Buffer data = entry_bytes("a.ttf", type, 3, content, good, "Font: Bold (TrueType)").buffer();
-        EXPECT_STREQ(read_file_entry(data, FLAG_CHECKSUMS).label.c_str(), "Font: Bold (TrueType)");
+        AreaReader data(entry_bytes("a.ttf", type, 3, content, good, "Font: Bold (TrueType)"), FLAG_CHECKSUMS);
+        EXPECT_STREQ(data.next().label.c_str(), "Font: Bold (TrueType)");
     }
-    Buffer unlabelled = entry_bytes("a.exe", ENTRY_NORMAL, 3, content, good, "").buffer();
-    EXPECT_TRUE(read_file_entry(unlabelled, FLAG_CHECKSUMS).label.is_empty());
+    AreaReader unlabelled(entry_bytes("a.exe", ENTRY_NORMAL, 3, content, good, ""), FLAG_CHECKSUMS);
+    EXPECT_TRUE(unlabelled.next().label.is_empty());
 }
 
 TEST(ReadFileEntry, WithoutTheChecksumFlagChangedContentIsAccepted)
 {
     std::vector<uint8_t> content = {1, 2, 3};
-    Buffer data = entry_bytes("a.bin", ENTRY_SHARED, 3, content, 0xDEADBEEF).buffer();
-    FileEntry entry = read_file_entry(data, 0);
-    EXPECT_EQ(entry.content_size, 3);
+    AreaReader data(entry_bytes("a.bin", ENTRY_SHARED, 3, content, 0xDEADBEEF), 0);
+    EXPECT_EQ(data.next().content_size, 3);
 }
 
-#ifdef HAVE_THROWING_FATAL
 TEST(ReadFileEntry, EachMalformedEntryHasItsCode)
 {
     std::vector<uint8_t> content = {1, 2, 3};
@@ -279,19 +317,12 @@ TEST(ReadFileEntry, EachMalformedEntryHasItsCode)
         {"a shortcut named by a device", entry_bytes("a.bin", ENTRY_NORMAL, 3, content, good, "COM1"), 120},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string message = fatal_message_of([&] {
-            Buffer data = c.bytes.buffer();
-            read_file_entry(data, FLAG_CHECKSUMS);
-        });
-        EXPECT_EQ(message,
-                  "This self-extracting archive is corrupt, possibly due to a transmission error or virus.  "
-                  "The installation cannot proceed.\r\n\r\nAsk your vendor to send you a replacement.\r\n\r\n"
-                  "Error code: " +
-                      std::to_string(c.code));
+        AreaReader data(c.bytes, FLAG_CHECKSUMS);
+        uint32_t code = 0;
+        data.next(&code);
+        EXPECT_EQ(code, static_cast<uint32_t>(c.code)) << c.what;
     }
 }
-#endif
 
 TEST(ReadFileEntry, NamesAtTheLimitsAreRead)
 {
@@ -313,12 +344,12 @@ TEST(ReadFileEntry, NamesAtTheLimitsAreRead)
                                  "Uninstall.EXE.txt", "sub\\Uninstall.EXE", "console.txt", "COM10", "LPT0.txt"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name.substr(0, 40));
-        Buffer data = entry_bytes(name, ENTRY_NORMAL, 1, content, good).buffer();
-        EXPECT_EQ(read_file_entry(data, FLAG_CHECKSUMS).name.length(), static_cast<int>(name.size()));
+        AreaReader data(entry_bytes(name, ENTRY_NORMAL, 1, content, good), FLAG_CHECKSUMS);
+        EXPECT_EQ(data.next().name.length(), static_cast<int>(name.size()));
     }
     // A shared file or a font may carry the installation folder's own names: it lands elsewhere.
-    Buffer shared = entry_bytes("Uninstall.EXE", ENTRY_SHARED, 1, content, good).buffer();
-    EXPECT_STREQ(read_file_entry(shared, 0).name.c_str(), "Uninstall.EXE");
+    AreaReader shared(entry_bytes("Uninstall.EXE", ENTRY_SHARED, 1, content, good), 0);
+    EXPECT_STREQ(shared.next().name.c_str(), "Uninstall.EXE");
 }
 
 TEST(NameRules, EachFaultOfANameFromTheArchive)
@@ -364,17 +395,12 @@ TEST(NameRules, EachFaultOfANameFromTheArchive)
     EXPECT_EQ(folder_name_fault("Maker\\LPT1"), NameFault::device);
 }
 
-#ifdef HAVE_THROWING_FATAL
 TEST(ReadHeader, AHeaderTheProgramCannotHoldIsCorrupt)
 {
     auto code_of = [](const Bytes& decoded) {
-        std::string message = fatal_message_of([&] {
-            Buffer block = decoded.buffer();
-            ArchiveHeader header;
-            read_header(block, 0, header);
-        });
-        size_t at = message.find("Error code: ");
-        return at == std::string::npos ? message : message.substr(at + 12);
+        Buffer block = decoded.buffer();
+        ArchiveHeader header;
+        return std::to_string(read_header(block, 0, header).code());
     };
     Bytes negative;
     negative.u32(0).date(2000, 1, 1, 0, 0, 0).u32(0).u32(1).u32(static_cast<uint32_t>(-5)).text("Maker");
@@ -399,35 +425,8 @@ TEST(ReadHeader, AHeaderTheProgramCannotHoldIsCorrupt)
     largest.text(std::string(HEADER_TEXT_MAX_BYTES, 'w'));
     Buffer block = largest.buffer();
     ArchiveHeader header;
-    read_header(block, 0, header);
+    EXPECT_TRUE(read_header(block, 0, header).ok());
     EXPECT_EQ(header.welcome_text.length(), HEADER_TEXT_MAX_BYTES);
-}
-#endif
-
-TEST(DecodeDataArea, DescramblesAndExpandsACompressedArea)
-{
-    Bytes block;
-    block.u32(COMPRESSED_MAGIC).raw({3, 'a', 'b', 'c', 0x80, 'z', 0});
-    Buffer data = block.buffer();
-    data.xor_bytes(static_cast<uint8_t>(data.size() & 0xFF));
-    data.seek(data.size());
-    decode_data_area(data, FLAG_COMPRESSED);
-    EXPECT_EQ(data.cursor(), 0);
-    ASSERT_EQ(data.size(), 9);
-    EXPECT_EQ(std::memcmp(data.data(), "abczzzzzz", 9), 0);
-}
-
-TEST(DecodeDataArea, AnUncompressedAreaIsOnlyRewound)
-{
-    Buffer data = Bytes().text("plain").buffer();
-    data.seek(3);
-    decode_data_area(data, 0);
-    EXPECT_EQ(data.cursor(), 0);
-    EXPECT_EQ(data.size(), 6);
-#ifdef HAVE_THROWING_FATAL
-    EXPECT_NE(fatal_message_of([&] { decode_data_area(data, FLAG_COMPRESSED); }).find("Error code: 60"),
-              std::string::npos);
-#endif
 }
 
 TEST(ContainedName, OnlyNamesThatStayInsideTheirFolder)

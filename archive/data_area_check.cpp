@@ -1,0 +1,19 @@
+#include "archive/data_area_check.h"
+
+#include "archive/data_area_stream.h"
+
+ReadFault check_data_area(ArchiveFiles& files, const ArchiveLayout& layout, EntrySeen* seen)
+{
+    DataAreaStream stream(files, layout);
+    EntryReader reader(stream, layout.header.flags);
+    ReadFault entry_fault;
+    for (int32_t i = 0; i < layout.header.file_count && !entry_fault; ++i) {
+        FileEntry entry;
+        entry_fault = reader.read_entry(entry);
+        if (!entry_fault && seen)
+            seen->seen(entry);
+    }
+    // Bytes after the last entry are not read as entries, but they are decoded.
+    stream.drain();
+    return stream.fault() ? stream.fault() : entry_fault;
+}
