@@ -82,6 +82,8 @@ void check_archive(InstallState& state)
 {
     if (state.header.flags & FLAG_UNINSTALLABLE)
         read_stub(state);
+    // A disk prompt (which clears at_line_start) ends with an empty line.
+    at_line_start = true;
     if (ReadFault fault = find_pieces(state.files, state.archive))
         end_with_archive_fault(fault);
 
@@ -90,4 +92,6 @@ void check_archive(InstallState& state)
     state.files.close_piece();
     if (fault)
         end_with_archive_fault(fault);
+    if (!at_line_start)
+        print_line("\r\n");
 }

@@ -162,16 +162,24 @@ TEST(ArchiveReading, ReadsHeaderAndDataFromSetupAlone)
 }
 
 // A medium that holds the stub and the header with about 1300 bytes of data; a
-// product of SPLIT_SIZE bytes then spreads over setup.exe, Disk2.QVN and Disk3.QVN.
-constexpr size_t SPLIT_SIZE = 100000;
+// product of split_size() bytes then spreads over setup.exe, Disk2.QVN, Disk3.QVN
+// and Disk4.QVN, whatever the stub's size.
+size_t medium_size()
+{
+    return read_bytes(QV_SETUP_EXE).size() + 1500;
+}
+size_t split_size()
+{
+    return 2 * medium_size() + 20000;
+}
 std::string split_data()
 {
-    return "compressed = false\nmedium_size = " + std::to_string(read_bytes(QV_SETUP_EXE).size() + 1500);
+    return "compressed = false\nmedium_size = " + std::to_string(medium_size());
 }
 
 TEST(ArchiveReading, ReadsADataAreaSplitOverDisks)
 {
-    Product product(split_data(), "checksums = true", SPLIT_SIZE);
+    Product product(split_data(), "checksums = true", split_size());
     ASSERT_EQ(access(product.disk(2).c_str(), F_OK), 0) << "the product was not split";
     int exit_code = 0;
     std::string output = scenario::run_to_end(product.setup(), {"/a"}, &exit_code);
@@ -196,7 +204,7 @@ int last_disk(const Product& product)
 
 TEST(ArchiveReading, AsksForAMissingDiskUntilItIsThere)
 {
-    Product product(split_data(), "checksums = true", SPLIT_SIZE);
+    Product product(split_data(), "checksums = true", split_size());
     ASSERT_EQ(access(product.disk(3).c_str(), F_OK), 0) << "the product needs three pieces";
     int disk = last_disk(product);
     std::string away = product.disk(disk) + ".away";
@@ -210,13 +218,14 @@ TEST(ArchiveReading, AsksForAMissingDiskUntilItIsThere)
     ASSERT_EQ(std::rename(away.c_str(), product.disk(disk).c_str()), 0);
     setup.reply("x");
     EXPECT_EQ(setup.wait_exit(), 1);
-    expect_installed_after(setup.output(), as_console_text(BANNER) + "Extracting files..." + disk_prompt(disk) +
-                                               disk_prompt(disk) + as_console_text("\r\n\n"));
+    // The whole archive is read before anything is installed: the disks are asked for first.
+    expect_installed_after(setup.output(), as_console_text(BANNER) + disk_prompt(disk) + disk_prompt(disk) +
+                                               as_console_text("\r\n\nExtracting files...OK\n"));
 }
 
 TEST(ArchiveReading, EscapeAtTheDiskPromptAbortsTheInstallation)
 {
-    Product product(split_data(), "", SPLIT_SIZE);
+    Product product(split_data(), "", split_size());
     ASSERT_EQ(std::remove(product.disk(2).c_str()), 0);
 
     WineProcess setup(product.setup(), {"/a"});
@@ -226,21 +235,20 @@ TEST(ArchiveReading, EscapeAtTheDiskPromptAbortsTheInstallation)
     EXPECT_TRUE(setup.still_running_after(300ms));
     setup.send_keys("x");
     EXPECT_EQ(setup.wait_exit(), 1);
-    EXPECT_EQ(setup.output(), as_console_text(BANNER) + "Extracting files..." + disk_prompt(2) +
+    EXPECT_EQ(setup.output(), as_console_text(BANNER) + disk_prompt(2) +
                                   as_console_text("\r\n\r\nInstallation aborted by the user. Press any key.\r\n"));
 }
 
 TEST(ArchiveReading, AnEmptyContinuationDiskIsFatal)
 {
-    Product product(split_data(), "", SPLIT_SIZE);
+    Product product(split_data(), "", split_size());
     write_bytes(product.disk(2), {});
     std::string output = run_until_fatal_key(product.setup());
     std::string windows_folder = "Z:" + product.folder();
     for (char& c : windows_folder)
         if (c == '/')
             c = '\\';
-    EXPECT_EQ(output, as_console_text(BANNER) + "Extracting files..." +
-                          frame("The file " + windows_folder + "\\Disk2.QVN is empty."));
+    EXPECT_EQ(output, as_console_text(BANNER) + frame("The file " + windows_folder + "\\Disk2.QVN is empty."));
 }
 
 // Where the parts of a built archive lie.
@@ -345,7 +353,7 @@ TEST(ArchiveReading, ASignedInstallerReadsItsArchiveInFrontOfTheCertificateTable
 {
     for (bool split : {false, true}) {
         SCOPED_TRACE(split ? "split" : "setup alone");
-        Product product(split ? split_data() : STORED, CHECKED, split ? SPLIT_SIZE : 3000);
+        Product product(split ? split_data() : STORED, CHECKED, split ? split_size() : 3000);
         ASSERT_EQ(access(product.disk(2).c_str(), F_OK) == 0, split);
         sign_setup(product);
         ASSERT_FALSE(HasFatalFailure());
