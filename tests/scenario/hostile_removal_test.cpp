@@ -133,7 +133,8 @@ TEST(HostileRemoval, TheKeyOfAFailedInstallationGoesWithoutTouchingAnyFolder)
     if (HasFatalFailure())
         return;
 
-    // An installation that ends with a damaged entry after its uninstall key was made.
+    // A damaged installer stops before it makes anything, so the key without a
+    // folder is made here, as an interrupted installation of an earlier version left it.
     SampleProduct failed("failed-key");
     SampleOptions options;
     options.compressed = false;
@@ -149,6 +150,9 @@ TEST(HostileRemoval, TheKeyOfAFailedInstallationGoesWithoutTouchingAnyFolder)
     ASSERT_TRUE(installation.wait_for("Press any key to exit.")) << installation.output();
     installation.reply("x");
     EXPECT_EQ(installation.wait_exit(), 1);
+    EXPECT_EQ(reg_export(failed.uninstall_key()), "");
+    EXPECT_FALSE(path_exists(linux_path(failed.install_dir())));
+    ASSERT_EQ(reg_command("add \"" + failed.uninstall_key() + "\" /v DisplayName /d \"" + failed.name + "\" /f"), 0);
     const std::string key = reg_export(failed.uninstall_key());
     ASSERT_NE(key, "");
     ASSERT_EQ(reg_value_line(key, "InstallLocation"), "");

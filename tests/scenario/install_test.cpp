@@ -426,7 +426,8 @@ TEST(Installation, ANameOrLabelThatLeavesItsFolderStopsBeforeAnythingIsWrittenOu
         ASSERT_TRUE(process.wait_for("Press any key to exit.")) << process.output();
         process.reply("x");
         EXPECT_EQ(process.wait_exit(), 1);
-        EXPECT_TRUE(path_exists(linux_path(product.install_dir() + "\\bin\\tool.exe")));
+        // The whole archive is checked before anything is made: nothing of the product is there.
+        EXPECT_FALSE(path_exists(linux_path(product.install_dir())));
         EXPECT_FALSE(path_exists(linux_path(c.outside)));
         EXPECT_FALSE(path_exists(linux_path(product.install_dir() + "\\Uninstall.DAT")));
     }

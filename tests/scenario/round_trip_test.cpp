@@ -114,4 +114,51 @@ TEST(RoundTrip, InteractiveRemovalLeavesThePrefixAsBefore)
     expect_left_as_before(product, before);
 }
 
+// A damaged installer is found out before anything is made: no batch has run,
+// no folder, file, key or shortcut is there, and the welcome was never shown.
+TEST(RoundTrip, ADamagedInstallerLeavesThePrefixAsBefore)
+{
+    struct Case {
+        const char* tag;
+        bool compressed;
+        std::vector<std::string> arguments;
+        const char* ending; // what the fatal frame says
+    };
+    const Case cases[] = {
+        {"damaged-stored", false, {"/a"}, "Error code: 100"},
+        {"damaged-asking", false, {}, "Error code: 100"},
+        // The last bytes of a compressed data area: a token or the last entry's fields.
+        {"damaged-compressed", true, {"/a"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        SampleProduct product(c.tag);
+        SampleOptions options;
+        options.compressed = c.compressed;
+        std::string setup = product.build(options);
+        std::string bytes = read_file(setup);
+        if (c.compressed) {
+            bytes[bytes.size() - 5] ^= 0x55; // the byte in front of the trailer
+        } else {
+            size_t at = bytes.find("Notes of " + product.name);
+            ASSERT_NE(at, std::string::npos);
+            bytes[at] = 'n';
+        }
+        write_file(setup, bytes);
+        const std::vector<std::string> before = traces_of(product);
+
+        WineProcess installation(setup, c.arguments);
+        ASSERT_TRUE(installation.wait_for("Press any key to exit.")) << installation.output();
+        installation.reply("x");
+        EXPECT_EQ(installation.wait_exit(), 1);
+        const std::string output = installation.output();
+        if (c.ending)
+            EXPECT_NE(output.find(c.ending), std::string::npos) << output;
+        EXPECT_EQ(output.find("Welcome to"), std::string::npos) << output;
+        EXPECT_EQ(output.find("Extracting files"), std::string::npos) << output;
+        EXPECT_EQ(traces_of(product), before);
+        EXPECT_FALSE(path_exists(linux_path(product.install_dir())));
+    }
+}
+
 } // namespace
