@@ -127,7 +127,7 @@ TEST(RoundTrip, ADamagedInstallerLeavesThePrefixAsBefore)
     const Case cases[] = {
         {"damaged-stored", false, {"/a"}, "Error code: 100"},
         {"damaged-asking", false, {}, "Error code: 100"},
-        // The last bytes of a compressed data area: a token or the last entry's fields.
+        // The middle of a compressed data area: a token or a content byte.
         {"damaged-compressed", true, {"/a"}, nullptr},
     };
     for (const Case& c : cases) {
@@ -138,7 +138,14 @@ TEST(RoundTrip, ADamagedInstallerLeavesThePrefixAsBefore)
         std::string setup = product.build(options);
         std::string bytes = read_file(setup);
         if (c.compressed) {
-            bytes[bytes.size() - 5] ^= 0x55; // the byte in front of the trailer
+            auto u32 = [&bytes](size_t at) {
+                uint32_t value = 0;
+                for (int i = 3; i >= 0; --i)
+                    value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+                return value;
+            };
+            const size_t data = u32(bytes.size() - 4) + 12 + u32(u32(bytes.size() - 4) + 4);
+            bytes[data + (bytes.size() - 4 - data) / 2] ^= 0x55;
         } else {
             size_t at = bytes.find("Notes of " + product.name);
             ASSERT_NE(at, std::string::npos);
