@@ -105,25 +105,33 @@ const ExpectedFile expected_files[] = {
     {"empty.dat", "empty.dat", 0},
 };
 
-// The entries as records, copied here out of the decoded data area.
-std::vector<EntryRecord> entries_of(Inspection& inspection)
+// The entries as records, read again from the files with their content in
+// pieces of a few bytes, so that pieces end inside a word of the checksum and
+// across the reader's buffers.
+constexpr int32_t CONTENT_PIECE = 7;
+
+std::vector<EntryRecord> entries_of(const Inspection& inspection)
 {
     std::vector<EntryRecord> entries;
-    for_each_entry(inspection, [&entries, &inspection](int32_t index, const FileEntry& entry) {
+    std::string stopped = for_each_entry(inspection, [&entries](int32_t index, EntryVisit& visit) {
         EXPECT_EQ(index, static_cast<int32_t>(entries.size()) + 1);
-        // A view into the decoded data area, not a copy of the content.
-        auto area = reinterpret_cast<uintptr_t>(inspection.data_area.data());
-        auto content = reinterpret_cast<uintptr_t>(entry.content);
-        EXPECT_TRUE(content >= area && content + entry.content_size <= area + inspection.data_area.size());
         EntryRecord record;
+        const uint8_t* bytes = nullptr;
+        for (int32_t got; (got = visit.read_content(&bytes, CONTENT_PIECE)) > 0;) {
+            EXPECT_LE(got, CONTENT_PIECE);
+            record.content.insert(record.content.end(), bytes, bytes + got);
+        }
+        EXPECT_TRUE(visit.finish()) << "the content read in pieces matches its checksum";
+        const FileEntry& entry = visit.entry();
+        EXPECT_EQ(static_cast<int32_t>(record.content.size()), entry.content_size);
         record.name = entry.name.c_str();
         record.type = entry.type;
         record.attributes = entry.attributes;
-        record.content.assign(entry.content, entry.content + entry.content_size);
         record.date = entry.date;
         record.label = entry.label.c_str();
         entries.push_back(std::move(record));
     });
+    EXPECT_EQ(stopped, "");
     return entries;
 }
 
@@ -186,6 +194,10 @@ TEST(BuilderRoundTrip, EveryDataSettingGivesBackTheSameFilesAndDates)
         EXPECT_EQ(hello.attributes, ATTR_DESKTOP_SHORTCUT | ATTR_START_MENU_SHORTCUT);
         EXPECT_EQ(hello.label, "Say Hello");
         EXPECT_EQ(hello.content, read_bytes(scratch / "src/bin/hello.txt"));
+        // Every content read in pieces is what was built from.
+        for (size_t i = 0; i < entries.size(); ++i)
+            EXPECT_EQ(entries[i].content, read_bytes(scratch / (std::string("src/") + expected_files[i].source)))
+                << expected_files[i].source;
         EXPECT_EQ(entries[3].type, ENTRY_FONT);
         EXPECT_EQ(entries[3].label, "Test Sans");
         EXPECT_FALSE(entries[5].date.has_date());
