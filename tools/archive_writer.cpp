@@ -41,8 +41,8 @@ private:
     void put_text(const std::string& text)
     {
         if (text.find('\0') != std::string::npos)
-            throw BuildError(record_ + ": the text " + quoted_name(text.substr(0, text.find('\0'))) +
-                             " is followed by a zero byte inside it");
+            throw BuildError(record_ + ": the text that starts " + quoted_name(text.substr(0, text.find('\0'))) +
+                             " holds a zero byte, which would end it early");
         out_.insert(out_.end(), text.begin(), text.end());
         out_.push_back(0);
     }
@@ -109,7 +109,8 @@ Bytes encode_entry(const EntryRecord& entry)
                                    entry.date,
                                    entry.label};
     Bytes out;
-    FieldWriter writer(out, "the entry " + quoted_name(entry.name));
+    // Named up to a zero byte, which the message could not carry.
+    FieldWriter writer(out, "the entry " + quoted_name(entry.name.substr(0, entry.name.find('\0'))));
     visit_entry_head(fields, writer);
     out.insert(out.end(), entry.content.begin(), entry.content.end());
     visit_entry_tail(fields, writer);
