@@ -114,8 +114,8 @@ std::string layout_finding(const ReadFault& fault, const ArchiveLayout& layout, 
     case CORRUPT_ENTRY_UNSAFE_NAME: {
         // The header holds every field; the start-menu folder is the one name it joins to a folder.
         std::string folder = layout.header.product_start_menu.c_str();
-        return "header: " + corrupt(CORRUPT_ENTRY_UNSAFE_NAME,
-                                    name_fault_message("the start-menu folder", folder, folder_name_fault(folder.c_str())));
+        NameFault rule = folder_name_fault(folder.c_str());
+        return "header: " + corrupt(CORRUPT_ENTRY_UNSAFE_NAME, name_fault_message("the start-menu folder", folder, rule));
     }
     default: break;
     }
@@ -217,7 +217,8 @@ std::string unsafe_entry_finding(const std::string& path, const ArchiveLayout& l
         LabelOffset offset;
         visit_entry_tail(tail, offset);
         size_t label_length = 0;
-        std::string label = text_start_at(path, layout, refused.head_end + entry.content_size + offset.bytes, label_length);
+        int64_t label_start = refused.head_end + entry.content_size + offset.bytes;
+        std::string label = text_start_at(path, layout, label_start, label_length);
         what = name_fault_message("the label", label, label_length, NameFault::too_long);
     } else {
         std::string label = entry.label.c_str();
