@@ -1,381 +1,355 @@
 #include "tools/archive_inspect.h"
 
-#include "archive/compressed_block.h"
 #include "archive/corrupt_archive.h"
+#include "archive/data_area_stream.h"
 #include "archive/header_reader.h"
 #include "archive/name_rules.h"
+#include "archive/record_fields.h"
 #include "archive/stub_checksum.h"
-#include "archive/trailer_place.h"
-#include "core32/fatal.h"
+#include "tools/disk_archive_files.h"
 #include "tools/name_messages.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sys/stat.h>
 
 namespace {
 
-// The stub's checksum is computed over pieces of this size.
+// The stub's checksum is computed over pieces of this size (whole words).
 constexpr int32_t STUB_READ_SIZE = 1 << 20;
-// An entry's stored content checksum and date, between its content and its label.
-constexpr int32_t ENTRY_CHECKSUM_AND_DATE_SIZE = 4 + 24;
+// Of a text that the reader refused as too long, this much is read again to show it.
+constexpr size_t TEXT_START_KEPT = 2 * SHOWN_NAME_BYTES;
 
-void raise_reader_failure(const char* message)
+// Why the setup program gives a corrupt-archive code, where one code has one reason.
+const char* corrupt_reason(int code)
 {
-    throw ReaderFailure(message);
-}
-
-// The size of a regular file; -1 when there is none at path.
-int64_t regular_file_size(const std::string& path)
-{
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return -1;
-    return static_cast<int64_t>(info.st_size);
-}
-
-bool read_at(std::ifstream& in, int64_t offset, void* dest, int64_t n)
-{
-    in.clear();
-    in.seekg(offset);
-    in.read(static_cast<char*>(dest), static_cast<std::streamsize>(n));
-    return in.gcount() == n;
-}
-
-int32_t i32_of(const uint8_t* bytes)
-{
-    return static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                                uint32_t(bytes[3]) << 24);
-}
-
-// The inspected file, as the trailer search reads it.
-class InspectedFile : public ProgramBytes {
-public:
-    explicit InspectedFile(std::ifstream& in) : in_(in) {}
-    bool read_at(int64_t position, void* dest, int32_t n) override
-    {
-        return position >= 0 && ::read_at(in_, position, dest, n);
+    switch (code) {
+    case CORRUPT_HEADER_TEXT_TOO_LONG: return "a name or text is longer than the setup program takes";
+    case CORRUPT_HEADER_CHECKSUM: return "the decoded header does not match its checksum";
+    case CORRUPT_DATA_UNREADABLE: return "a piece of the data area cannot be read in full, or has changed";
+    case CORRUPT_DATA_NOT_COMPRESSED: return "the data area is not a compressed block";
+    case CORRUPT_ENTRY_NAME_EMPTY: return "the name is empty";
+    case CORRUPT_ENTRY_SIZE_NEGATIVE: return "the content size is negative";
+    case CORRUPT_ENTRY_TRUNCATED: return "the data area ends inside the entry";
+    case CORRUPT_ENTRY_TYPE: return "the type is none of normal, shared, font and startup";
+    default: return nullptr;
     }
+}
 
-private:
-    std::ifstream& in_;
-};
-
-// The checksum of the file's first n bytes, the stub, read a piece at a time
-// (STUB_READ_SIZE is whole words).
-bool read_stub_checksum(std::ifstream& in, int32_t n, StubChecksum& checksum)
+std::string code_text(int code)
 {
-    std::vector<uint8_t> piece(static_cast<size_t>(std::min(n, STUB_READ_SIZE)));
-    for (int32_t done = 0; done < n;) {
-        int32_t count = std::min(n - done, STUB_READ_SIZE);
-        if (!read_at(in, done, piece.data(), count))
+    return "corrupt archive, error code " + std::to_string(code);
+}
+
+// "<what> (corrupt archive, error code N)": a finding that says itself what is wrong.
+std::string corrupt(int code, const std::string& what)
+{
+    return what + " (" + code_text(code) + ")";
+}
+
+std::string disk_name(int disk)
+{
+    return continuation_name(disk).c_str();
+}
+
+// The length of stored piece number disk as the builder wrote it: the program
+// file up to its trailer (the medium size when a disk follows), then the disks.
+int64_t built_length(const ArchiveLayout& layout, int disk)
+{
+    return disk == 1 ? layout.place.end : layout.piece_size(disk);
+}
+
+// The data bytes of the pieces up to piece number last.
+int64_t bytes_up_to(const ArchiveLayout& layout, int last)
+{
+    int64_t total = layout.first_piece_size;
+    for (int disk = 2; disk <= last; ++disk)
+        total += layout.piece_size(disk);
+    return total;
+}
+
+// What find_pieces found wrong. The builder writes the program file and every
+// disk at the medium size but the last, so while the data area is short the
+// first disk that is shorter than the file before it was cut short, even where
+// the setup program, which compares a disk only with the disk before it, goes
+// on to ask for the next one.
+std::string pieces_finding(const ReadFault& fault, const ArchiveLayout& layout, const std::string& path)
+{
+    const int64_t data_size = layout.header.data_size;
+    for (int disk = 2; disk <= layout.last_disk(); ++disk) {
+        if (layout.piece_size(disk) >= built_length(layout, disk - 1))
+            continue;
+        int64_t missing = data_size - bytes_up_to(layout, disk);
+        std::string before = disk == 2 ? "the program file" : disk_name(disk - 1);
+        std::string finding = "data area: " + disk_name(disk) + " is cut short: " + std::to_string(missing) +
+                              " bytes are missing (it is shorter than " + before + ", so no disk follows it)";
+        // The setup program goes on to ask for the next disk when it has not
+        // compared this one with a disk before it.
+        return fault.kind == FaultKind::corrupt
+                   ? corrupt(fault.code(), finding)
+                   : finding + "; the setup program goes on to " + disk_name(static_cast<int>(fault.a));
+    }
+    int64_t missing = data_size - bytes_up_to(layout, layout.last_disk());
+    if (fault.kind == FaultKind::piece_missing)
+        return "data area: " + disk_name(static_cast<int>(fault.a)) + " is missing beside " + path + " (" +
+               std::to_string(missing) + " more bytes are needed)";
+    if (fault.kind == FaultKind::piece_empty)
+        return "data area: " + disk_name(static_cast<int>(fault.a)) + " is empty";
+    return corrupt(fault.code(), "data area: " + disk_name(layout.last_disk() + 1) +
+                                     " cannot be read, or is longer than a piece can be (" +
+                                     std::to_string(INT32_MAX) + " bytes)");
+}
+
+// What read_archive_layout found wrong, in front of the header or in it.
+std::string layout_finding(const ReadFault& fault, const ArchiveLayout& layout, const std::string& path)
+{
+    const int64_t header_start = int64_t(layout.archive_offset) + ARCHIVE_PREAMBLE_SIZE;
+    switch (fault.code()) {
+    case CORRUPT_TRAILER: return corrupt(CORRUPT_TRAILER, "the trailer is negative");
+    case CORRUPT_MAGIC: return corrupt(CORRUPT_MAGIC, "no archive magic at the offset the trailer gives");
+    case CORRUPT_HEADER_SIZE:
+        if (layout.header_block_size <= 0)
+            return corrupt(CORRUPT_HEADER_SIZE, "the header block size is not positive");
+        if (layout.header_block_size > layout.place.end - 4 - header_start)
+            return corrupt(CORRUPT_HEADER_SIZE, "the header block runs past the end of the file");
+        return "header: " + code_text(CORRUPT_HEADER_SIZE) + " (the data size is negative)";
+    case CORRUPT_ENTRY_UNSAFE_NAME: {
+        // The header holds every field; the start-menu folder is the one name it joins to a folder.
+        std::string folder = layout.header.product_start_menu.c_str();
+        NameFault rule = folder_name_fault(folder.c_str());
+        return "header: " + corrupt(CORRUPT_ENTRY_UNSAFE_NAME, name_fault_message("the start-menu folder", folder, rule));
+    }
+    default: break;
+    }
+    if (fault.kind == FaultKind::no_archive)
+        return layout.place.end < 4 ? path + " is too short to be a setup program"
+                                    : path + " holds no archive: it is a bare setup program (trailer 0)";
+    return "header: " + fault_text(fault);
+}
+
+bool stub_matches(ArchiveFile& program, const ArchiveLayout& layout, bool& readable)
+{
+    StubChecksum checksum(layout.place.signature);
+    std::vector<uint8_t> piece(static_cast<size_t>(std::min(layout.archive_offset, STUB_READ_SIZE)));
+    readable = true;
+    for (int32_t done = 0; done < layout.archive_offset;) {
+        int32_t count = std::min(layout.archive_offset - done, STUB_READ_SIZE);
+        if (!program.read_at(done, piece.data(), count)) {
+            readable = false;
             return false;
+        }
         checksum.clear_and_add(piece.data(), count);
         done += count;
     }
-    return true;
+    return checksum.matches(layout.header.stub_checksum);
 }
 
-std::string folder_of(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+// The bytes of an entry's tail in front of its label.
+class LabelOffset {
+public:
+    void word(uint32_t&) { add(4); }
+    void int32(int32_t&) { add(4); }
+    void date(FileDate&) { add(6 * 4); } // six int32
+    void name(String&) { reached = true; }
+    int32_t bytes = 0;
+    bool reached = false;
 
-std::string corrupt(int code, const std::string& what)
-{
-    return what + " (corrupt archive, error code " + std::to_string(code) + ")";
-}
-
-// The code of the reader's corrupt-archive message; 0 for any other message.
-int corrupt_code_of(const char* message)
-{
-    const char* code = std::strstr(message, "Error code: ");
-    return code && std::strstr(message, "corrupt") ? std::atoi(code + 12) : 0;
-}
-
-// The text at the cursor, which is stepped over; unlike a String, of any length.
-std::string take_text(Buffer& data)
-{
-    int32_t length = data.string_length();
-    std::string text = length ? std::string(reinterpret_cast<const char*>(data.data() + data.cursor()),
-                                            static_cast<size_t>(length))
-                              : std::string();
-    data.seek(std::min(data.cursor() + length + 1, data.size()));
-    return text;
-}
-
-// The reader refuses an entry (code 120) at its first broken rule without saying
-// which field broke it; the entry at the cursor is read again here to say so. The
-// reader has already found its sizes sound.
-std::string unsafe_entry_finding(Buffer& data)
-{
-    std::string name = take_text(data);
-    uint32_t type = 0;
-    uint32_t attributes = 0;
-    int32_t content_size = 0;
-    data.read_u32(type);
-    data.read_u32(attributes);
-    data.read_i32(content_size);
-    NameFault fault = entry_name_fault(name.c_str(), type);
-    if (fault != NameFault::none)
-        return name_fault_message("the name", name, fault);
-    data.seek(data.cursor() + content_size + ENTRY_CHECKSUM_AND_DATE_SIZE);
-    std::string label = take_text(data);
-    return name_fault_message("the label", label, entry_label_fault(label.c_str(), type, attributes));
-}
-
-// Finds the files of the stored data area as the setup program does: the rest of
-// the program file, then Disk2.QVN, Disk3.QVN, ... while the total is below
-// data_size. The builder writes every continuation file at the medium size but
-// the last, so one that is shorter than the one before it is the last one: when
-// the data area is still short after it, that file was cut short. Only the sizes
-// are looked at; nothing is read yet.
-bool find_pieces(const std::string& path, int64_t first_size, Inspection& result, std::vector<int64_t>& sizes)
-{
-    result.pieces = {path};
-    sizes = {first_size};
-    int64_t total = first_size;
-    int64_t data_size = result.header.data_size;
-    int64_t previous = 0; // the size of the continuation file before, 0 for none
-    for (int disk = 2; total == 0 || total < data_size; ++disk) {
-        std::string name = "Disk" + std::to_string(disk) + ".QVN";
-        std::string disk_path = folder_of(path) + "/" + name;
-        int64_t size = regular_file_size(disk_path);
-        if (size < 0) {
-            result.failures.push_back("data area: " + name + " is missing beside " + path + " (" +
-                                      std::to_string(data_size - total) + " more bytes are needed)");
-            return false;
-        }
-        if (size == 0) {
-            result.failures.push_back("data area: " + name + " is empty");
-            return false;
-        }
-        result.pieces.push_back(disk_path);
-        sizes.push_back(size);
-        total += size;
-        if (previous > 0 && size < previous && total < data_size) {
-            result.failures.push_back(corrupt(CORRUPT_DATA_UNREADABLE,
-                                              "data area: " + name + " is cut short: " +
-                                                  std::to_string(data_size - total) +
-                                                  " bytes are missing (it is shorter than Disk" +
-                                                  std::to_string(disk - 1) + ".QVN, so no disk follows it)"));
-            return false;
-        }
-        previous = size;
+private:
+    void add(int32_t n)
+    {
+        if (!reached)
+            bytes += n;
     }
-    result.data_bytes_read = total;
-    if (total != data_size) {
-        result.failures.push_back("data area: " + std::to_string(total) + " bytes were read, the header gives " +
-                                  std::to_string(data_size));
-        return false;
+};
+
+// A text of the data area at position, read again from the files: its first
+// TEXT_START_KEPT bytes and its whole length. The reader does not keep a text
+// that is too long, and the finding shows its start.
+std::string text_start_at(const std::string& path, const ArchiveLayout& layout, int64_t position, size_t& length)
+{
+    DiskArchiveFiles files(path);
+    DataAreaStream stream(files, layout);
+    std::string start;
+    length = 0;
+    const uint8_t* bytes = nullptr;
+    while (stream.position() < position && stream.next(&bytes, static_cast<int32_t>(std::min<int64_t>(
+                                                                   position - stream.position(), 1 << 20))) > 0) {
     }
-    return true;
+    for (int32_t got; (got = stream.next(&bytes, 1 << 16)) > 0;) {
+        const uint8_t* end = std::find(bytes, bytes + got, 0);
+        size_t count = static_cast<size_t>(end - bytes);
+        if (start.size() < TEXT_START_KEPT)
+            start.append(reinterpret_cast<const char*>(bytes), std::min(count, TEXT_START_KEPT - start.size()));
+        length += count;
+        if (end != bytes + got)
+            break;
+    }
+    return start;
 }
 
-// Reads the pieces one after the other into stored, which is allocated once at
-// the size that find_pieces has matched against the files.
-bool read_pieces(std::ifstream& program, int64_t first_offset, const std::vector<int64_t>& sizes,
-                 Inspection& result, Buffer& stored)
+// Where an entry that the reader refused stands in the data area.
+struct RefusedEntry {
+    int32_t index = 0;
+    FileEntry entry;
+    int64_t start = 0;    // its first byte
+    int64_t head_end = 0; // the first byte of its content; 0 when the head was refused
+    const char* field = "";
+};
+
+std::string entry_prefix(int32_t index, const std::string& quoted)
 {
-    stored = Buffer(result.header.data_size);
-    int64_t at = 0;
-    for (size_t i = 0; i < sizes.size(); ++i) {
-        bool ok = false;
-        if (i == 0) {
-            ok = read_at(program, first_offset, stored.data() + at, sizes[i]);
-        } else {
-            std::ifstream disk(result.pieces[i], std::ios::binary);
-            ok = disk && read_at(disk, 0, stored.data() + at, sizes[i]);
-        }
-        if (!ok) {
-            result.failures.push_back("data area: cannot read " + result.pieces[i]);
-            return false;
-        }
-        at += sizes[i];
-    }
-    return true;
+    return "entry " + std::to_string(index) + " " + quoted + ": ";
 }
 
-void read_header_block(std::ifstream& in, int64_t offset, Inspection& result)
+// The finding for an entry refused with code 120: which field breaks which rule.
+std::string unsafe_entry_finding(const std::string& path, const ArchiveLayout& layout, const RefusedEntry& refused)
 {
-    Buffer block(result.header_block_size);
-    if (!read_at(in, offset, block.data(), result.header_block_size)) {
-        result.failures.push_back("header: cannot read the header block");
-        return;
+    const FileEntry& entry = refused.entry;
+    std::string name = entry.name.c_str();
+    size_t name_length = name.size();
+    std::string what;
+    if (refused.head_end == 0) {
+        // Only a name too long to keep stops the head with this code.
+        name = text_start_at(path, layout, refused.start, name_length);
+        what = name_fault_message("the name", name, name_length, NameFault::too_long);
+    } else if (std::string(refused.field) == "name") {
+        what = name_fault_message("the name", name, entry_name_fault(name.c_str(), entry.type));
+    } else if (entry.label.is_empty()) {
+        FileEntry tail;
+        LabelOffset offset;
+        visit_entry_tail(tail, offset);
+        size_t label_length = 0;
+        int64_t label_start = refused.head_end + entry.content_size + offset.bytes;
+        std::string label = text_start_at(path, layout, label_start, label_length);
+        what = name_fault_message("the label", label, label_length, NameFault::too_long);
+    } else {
+        std::string label = entry.label.c_str();
+        what = name_fault_message("the label", label, entry_label_fault(label.c_str(), entry.type, entry.attributes));
     }
-    uint32_t first = static_cast<uint32_t>(i32_of(block.data())) ^ result.key;
-    bool compressed = result.header_block_size > COMPRESSED_MIN_BLOCK && first == COMPRESSED_MAGIC;
-    try {
-        // The setup program's reader tests the checksum only with FLAG_CHECKSUMS.
-        read_header(block, result.key, result.header);
-    } catch (const ReaderFailure& failure) {
-        int code = corrupt_code_of(failure.what());
-        if (code == CORRUPT_ENTRY_UNSAFE_NAME) {
-            // The fields are read; the start-menu folder is the one name the header joins to a folder.
-            std::string folder(result.header.product_start_menu.c_str());
-            NameFault fault = folder_name_fault(folder.c_str());
-            result.failures.push_back("header: " +
-                                      corrupt(code, name_fault_message("the start-menu folder", folder, fault)));
-            return;
-        }
-        const char* why = code == CORRUPT_HEADER_CHECKSUM ? " (the decoded header does not match its checksum)"
-                          : code == CORRUPT_HEADER_TEXT_TOO_LONG
-                              ? " (a name or text is longer than the setup program takes)"
-                          : code == CORRUPT_HEADER_SIZE ? " (the data size is negative)"
-                                                        : "";
-        result.failures.push_back("header: " + describe_fatal_message(failure.what()) + why);
-        return;
-    }
-    result.header_read = true;
-    result.header_compressed = compressed;
+    return entry_prefix(refused.index, quoted_name(name, name_length)) + corrupt(CORRUPT_ENTRY_UNSAFE_NAME, what);
 }
 
 // Reads every entry once: the reader's own checks, and the content checksums
-// compared here, so that every bad entry is named.
-void check_entries(Inspection& result)
+// compared here, so that every bad entry is named. The first fault of an entry
+// stops the entries; the rest of the data area is still read, since a fault of
+// the data area itself explains the entry's.
+void check_entries(ArchiveFiles& files, Inspection& result)
 {
-    Buffer& data = result.data_area;
-    uint32_t flags = result.header.flags & ~FLAG_CHECKSUMS;
-    for (int32_t index = 1; index <= result.header.file_count; ++index) {
-        int32_t start = data.cursor();
-        std::string entry = "entry " + std::to_string(index) + " ";
-        try {
-            FileEntry read = read_file_entry(data, flags);
-            if (block_checksum(read.content, read.content_size) != read.content_checksum)
-                result.failures.push_back(corrupt(CORRUPT_ENTRY_CHECKSUM,
-                                                  entry + quoted_name(read.name.c_str()) +
-                                                      ": the content does not match its checksum"));
-        } catch (const ReaderFailure& failure) {
-            data.seek(start);
-            std::string name = take_text(data);
-            data.seek(start);
-            int code = corrupt_code_of(failure.what());
-            result.failures.push_back(entry + quoted_name(name) + ": " +
-                                      (code == CORRUPT_ENTRY_UNSAFE_NAME ? corrupt(code, unsafe_entry_finding(data))
-                                                                         : describe_fatal_message(failure.what())));
-            return;
-        }
+    const ArchiveLayout& layout = *result.layout;
+    DataAreaStream stream(files, layout);
+    EntryReader reader(stream, result.header.flags & ~FLAG_CHECKSUMS, true /*always_sum*/);
+    RefusedEntry refused;
+    ReadFault fault;
+    for (int32_t index = 1; index <= result.header.file_count && !fault; ++index) {
+        refused = RefusedEntry{index, FileEntry(), stream.position(), 0, ""};
+        fault = reader.read_head(refused.entry);
+        if (fault)
+            break;
+        refused.head_end = stream.position();
+        fault = reader.finish(refused.entry);
+        if (fault)
+            break;
+        if (reader.content_sum() != refused.entry.content_checksum)
+            result.failures.push_back(corrupt(CORRUPT_ENTRY_CHECKSUM,
+                                              entry_prefix(index, quoted_name(refused.entry.name.c_str())) +
+                                                  "the content does not match its checksum"));
         ++result.entries_read;
     }
-    result.entries_complete = true;
+    result.entries_complete = !fault;
+    refused.field = reader.refused_field();
+    stream.drain();
+    if (stream.fault()) {
+        result.failures.push_back("data area: " + fault_text(stream.fault()));
+        return;
+    }
+    if (fault.code() == CORRUPT_ENTRY_UNSAFE_NAME)
+        result.failures.push_back(unsafe_entry_finding(result.path, layout, refused));
+    else if (fault)
+        result.failures.push_back(entry_prefix(refused.index, quoted_name(refused.entry.name.c_str())) +
+                                  fault_text(fault));
 }
 
-void inspect(const std::string& path, Inspection& result)
+void inspect(Inspection& result)
 {
-    int64_t file_size = regular_file_size(path);
-    std::ifstream in(path, std::ios::binary);
-    if (file_size < 0 || !in) {
+    const std::string& path = result.path;
+    DiskArchiveFiles files(path);
+    if (!files.is_open()) {
         result.failures.push_back("cannot read " + path);
         return;
     }
-    InspectedFile file(in);
-    TrailerPlace place = find_trailer(file, file_size);
-    result.signature = place.signature;
-    result.is_signed = place.is_signed;
-    if (place.is_signed)
+    auto layout = std::make_unique<ArchiveLayout>();
+    ReadFault fault = read_archive_layout(files.program(), *layout);
+    result.signature = layout->place.signature;
+    result.is_signed = layout->place.is_signed;
+    if (result.is_signed)
         result.notes.push_back("signed: " + signature_description(result) +
                                "; the signature itself is not checked (osslsigncode verify or signtool verify does)");
-    uint8_t word[4];
-    if (place.end < 4 || !read_at(in, place.end - 4, word, 4)) {
-        result.failures.push_back(path + " is too short to be a setup program");
+    result.archive_offset = layout->archive_offset;
+    result.header_block_size = layout->header_block_size;
+    result.key = layout->key;
+    if (fault) {
+        result.failures.push_back(layout_finding(fault, *layout, path));
         return;
     }
-    int32_t offset = i32_of(word);
-    result.archive_offset = offset;
-    if (offset == 0) {
-        result.failures.push_back(path + " holds no archive: it is a bare setup program (trailer 0)");
-        return;
-    }
-    if (offset < 0) {
-        result.failures.push_back(corrupt(CORRUPT_TRAILER, "the trailer is negative"));
-        return;
-    }
-    int64_t end = place.end - 4;
-    uint8_t preamble[ARCHIVE_PREAMBLE_SIZE];
-    if (offset + int64_t(ARCHIVE_PREAMBLE_SIZE) > end || !read_at(in, offset, preamble, ARCHIVE_PREAMBLE_SIZE) ||
-        static_cast<uint32_t>(i32_of(preamble)) != ARCHIVE_MAGIC) {
-        result.failures.push_back(corrupt(CORRUPT_MAGIC, "no archive magic at the offset the trailer gives"));
-        return;
-    }
-    int32_t header_size = i32_of(preamble + 4);
-    result.header_block_size = header_size;
-    result.key = static_cast<uint32_t>(i32_of(preamble + 8));
-    int64_t header_start = offset + int64_t(ARCHIVE_PREAMBLE_SIZE);
-    if (header_size <= 0 || header_size > end - header_start) {
-        result.failures.push_back(
-            corrupt(CORRUPT_HEADER_SIZE, header_size <= 0 ? "the header block size is not positive"
-                                                           : "the header block runs past the end of the file"));
-        return;
-    }
-    read_header_block(in, header_start, result);
-    if (!result.header_read)
-        return;
+    result.header = layout->header;
+    result.header_compressed = layout->header_compressed;
+    result.header_read = true;
     if (!(result.header.flags & FLAG_CHECKSUMS))
         result.notes.push_back("header checksum not tested: the archive was built without checksums");
 
-    StubChecksum stub_checksum(result.signature);
-    if (!read_stub_checksum(in, offset, stub_checksum)) {
-        result.failures.push_back("stub: cannot read " + path);
+    bool readable = true;
+    if (!stub_matches(files.program(), *layout, readable))
+        result.failures.push_back(readable ? corrupt(CORRUPT_STUB_CHECKSUM, "stub: the program in front of the "
+                                                                             "archive does not match its checksum")
+                                           : "stub: cannot read " + path);
+    if (!readable)
         return;
-    }
-    if (!stub_checksum.matches(result.header.stub_checksum))
-        result.failures.push_back(corrupt(CORRUPT_STUB_CHECKSUM, "stub: the program in front of the archive "
-                                                                 "does not match its checksum"));
 
-    int64_t first_piece = header_start + header_size;
-    std::vector<int64_t> sizes;
-    if (!find_pieces(path, end - first_piece, result, sizes) ||
-        !read_pieces(in, first_piece, sizes, result, result.data_area))
-        return;
-    try {
-        decode_data_area(result.data_area, result.header.flags);
-    } catch (const ReaderFailure& failure) {
-        result.failures.push_back("data area: " + describe_fatal_message(failure.what()));
+    fault = find_pieces(files, *layout);
+    if (fault) {
+        result.failures.push_back(pieces_finding(fault, *layout, path));
         return;
     }
-    check_entries(result);
+    result.pieces = {path};
+    for (int disk = 2; disk <= layout->last_disk(); ++disk)
+        result.pieces.push_back(files.piece_path(disk));
+    result.data_bytes_read = layout->stored_size;
+    if (layout->stored_size != result.header.data_size) {
+        result.failures.push_back("data area: " + std::to_string(layout->stored_size) +
+                                  " bytes were read, the header gives " + std::to_string(result.header.data_size));
+        return;
+    }
+    result.layout = std::move(layout);
+    check_entries(files, result);
 }
 
 } // namespace
 
-ThrowingReader::ThrowingReader()
+std::string fault_text(const ReadFault& fault)
 {
-    set_fatal_error_handler(&raise_reader_failure);
-}
-
-ThrowingReader::~ThrowingReader()
-{
-    set_fatal_error_handler(nullptr);
-}
-
-std::string describe_fatal_message(const std::string& message)
-{
-    size_t code = message.find("Error code: ");
-    if (code != std::string::npos && message.find("corrupt") != std::string::npos)
-        return "corrupt archive, error code " + message.substr(code + 12);
-    std::string line = message;
-    for (char& c : line) {
-        if (c == '\r' || c == '\n')
-            c = ' ';
+    switch (fault.kind) {
+    case FaultKind::corrupt: {
+        const char* reason = corrupt_reason(fault.code());
+        return code_text(fault.code()) + (reason ? std::string(" (") + reason + ")" : "");
     }
-    return line;
+    case FaultKind::bad_distance:
+        return "malformed compressed data: a copy reaches " + std::to_string(fault.b) + " bytes back after " +
+               std::to_string(fault.a) + " decoded bytes (decompress error 1)";
+    case FaultKind::past_the_end:
+        return "malformed compressed data: a token runs to byte " + std::to_string(fault.a) + " of a block of " +
+               std::to_string(fault.b) + " bytes (decompress error 2)";
+    case FaultKind::too_large: return "the block decodes to more than the reader holds in memory";
+    case FaultKind::no_archive: return "no archive: a bare setup program (trailer 0)";
+    case FaultKind::piece_missing: return disk_name(static_cast<int>(fault.a)) + " is missing";
+    case FaultKind::piece_empty: return disk_name(static_cast<int>(fault.a)) + " is empty";
+    case FaultKind::none: break;
+    }
+    return "no fault";
 }
 
 Inspection inspect_archive(const std::string& path)
 {
-    ThrowingReader throwing;
     Inspection result;
-    try {
-        inspect(path, result);
-    } catch (const ReaderFailure& failure) {
-        // Anything the steps above do not expect, such as memory running out.
-        result.failures.push_back(describe_fatal_message(failure.what()));
-    }
+    result.path = path;
+    inspect(result);
     return result;
 }
 
@@ -385,12 +359,44 @@ std::string signature_description(const Inspection& inspection)
            " bytes at offset " + std::to_string(inspection.signature.table_offset);
 }
 
-void for_each_entry(Inspection& inspection, const EntryVisitor& visit)
+int32_t EntryVisit::read_content(const uint8_t** bytes, int32_t max)
 {
-    ThrowingReader throwing;
-    Buffer& data = inspection.data_area;
-    data.seek(0);
-    // These entries have been read once already, so the reader finds no fault in them now.
-    for (int32_t index = 1; index <= inspection.entries_read; ++index)
-        visit(index, read_file_entry(data, inspection.header.flags & ~FLAG_CHECKSUMS));
+    return finished_ ? 0 : reader_.read_content(bytes, max);
+}
+
+bool EntryVisit::finish()
+{
+    if (!finished_) {
+        finished_ = true;
+        fault_ = reader_.finish(entry_);
+        matches_ = !fault_ && reader_.content_sum() == entry_.content_checksum;
+    }
+    return matches_;
+}
+
+std::string for_each_entry(const Inspection& inspection, const EntryVisitor& visit)
+{
+    if (!inspection.layout || inspection.entries_read == 0)
+        return "";
+    DiskArchiveFiles files(inspection.path);
+    if (!files.is_open())
+        return "cannot read " + inspection.path;
+    DataAreaStream stream(files, *inspection.layout);
+    EntryReader reader(stream, inspection.header.flags & ~FLAG_CHECKSUMS, true /*always_sum*/);
+    for (int32_t index = 1; index <= inspection.entries_read; ++index) {
+        FileEntry entry;
+        ReadFault fault = reader.read_head(entry);
+        EntryVisit entry_visit(reader, entry);
+        if (!fault) {
+            visit(index, entry_visit);
+            entry_visit.finish();
+            fault = entry_visit.fault();
+        }
+        // These entries were read once already: a fault now means the files changed.
+        if (stream.fault())
+            return "data area: " + fault_text(stream.fault());
+        if (fault)
+            return entry_prefix(index, quoted_name(entry.name.c_str())) + fault_text(fault);
+    }
+    return "";
 }

@@ -1,46 +1,66 @@
 #include "tools/archive_writer.h"
 
 #include "archive/archive_header.h"
+#include "archive/archive_layout.h"
 #include "archive/compressed_block.h"
 #include "archive/header_reader.h"
 #include "archive/pe_signature.h"
+#include "archive/record_fields.h"
 #include "core32/buffer.h"
 #include "tools/build_error.h"
 #include "tools/compressor.h"
+#include "tools/name_messages.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
-void put_u32(Bytes& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
+// Writes a record's fields in their stored order (archive/record_fields.h).
+class FieldWriter {
+public:
+    FieldWriter(Bytes& out, std::string record) : out_(out), record_(std::move(record)) {}
+    void word(uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            out_.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
+    void int32(int32_t value) { word(static_cast<uint32_t>(value)); }
+    void date(const FileDate& date)
+    {
+        for (int32_t field : {date.year, date.month, date.day, date.hour, date.minute, date.second})
+            int32(field);
+    }
+    void name(const std::string& text) { put_text(text); }
+    void text(const std::string& text) { put_text(text); }
 
-void put_i32(Bytes& out, int32_t value)
-{
-    put_u32(out, static_cast<uint32_t>(value));
-}
+private:
+    // A text: its bytes and one zero byte. A zero byte inside would end the text
+    // early for the reader, so the writer refuses it.
+    void put_text(const std::string& text)
+    {
+        if (text.find('\0') != std::string::npos)
+            throw BuildError(record_ + ": the text that starts " + quoted_name(text.substr(0, text.find('\0'))) +
+                             " holds a zero byte, which would end it early");
+        out_.insert(out_.end(), text.begin(), text.end());
+        out_.push_back(0);
+    }
 
-// A text: its bytes and one zero byte. A zero byte inside would end the text early
-// for the reader, so the writer refuses it.
-void put_text(Bytes& out, const std::string& text, const char* what)
-{
-    if (text.find('\0') != std::string::npos)
-        throw BuildError(std::string(what) + " contains a zero byte");
-    out.insert(out.end(), text.begin(), text.end());
-    out.push_back(0);
-}
+    Bytes& out_;
+    std::string record_; // the record, for the message
+};
 
-void put_date(Bytes& out, const FileDate& date)
-{
-    for (int32_t field : {date.year, date.month, date.day, date.hour, date.minute, date.second})
-        put_i32(out, field);
-}
+// An entry's fields as they are stored: its content's size and checksum computed.
+struct StoredEntryFields {
+    const std::string& name;
+    uint32_t type;
+    uint32_t attributes;
+    int32_t content_size;
+    uint32_t content_checksum;
+    const FileDate& date;
+    const std::string& label;
+};
 
 int32_t checked_size(size_t size, const char* what)
 {
@@ -71,43 +91,29 @@ uint32_t archive_checksum(const uint8_t* data, size_t size)
     return buffer.checksum();
 }
 
-Bytes encode_header(const HeaderRecord& header, uint32_t stub_checksum, int32_t file_count,
-                    int32_t data_size)
+Bytes encode_header(const HeaderRecord& header)
 {
     Bytes out;
-    put_u32(out, header.flags);
-    put_date(out, header.archive_date);
-    put_u32(out, stub_checksum);
-    put_i32(out, file_count);
-    put_i32(out, data_size);
-    put_text(out, header.publisher, "the publisher");
-    put_text(out, header.product_name, "the product name");
-    put_text(out, header.product_start_menu, "the start-menu folder");
-    put_text(out, header.default_dir, "the default directory");
-    put_text(out, header.version, "the version");
-    put_text(out, header.product_registry_key, "the registry key");
-    put_text(out, header.welcome_text, "the welcome text");
-    put_text(out, header.license_text, "the license text");
-    put_text(out, header.readme_text, "the readme text");
-    put_text(out, header.pre_install_batch, "the pre-install script");
-    put_text(out, header.post_install_batch, "the post-install script");
-    put_text(out, header.exit_batch, "the exit script");
-    put_text(out, header.pre_uninstall_batch, "the pre-uninstall script");
-    put_text(out, header.post_uninstall_batch, "the post-uninstall script");
+    FieldWriter writer(out, "the header");
+    visit_header_fields(header, writer);
     return out;
 }
 
 Bytes encode_entry(const EntryRecord& entry)
 {
+    const StoredEntryFields fields{entry.name,
+                                   entry.type,
+                                   entry.attributes,
+                                   checked_size(entry.content.size(), entry.name.c_str()),
+                                   archive_checksum(entry.content),
+                                   entry.date,
+                                   entry.label};
     Bytes out;
-    put_text(out, entry.name, ("the name of " + entry.name).c_str());
-    put_u32(out, entry.type);
-    put_u32(out, entry.attributes);
-    put_i32(out, checked_size(entry.content.size(), entry.name.c_str()));
+    // Named up to a zero byte, which the message could not carry.
+    FieldWriter writer(out, "the entry " + quoted_name(entry.name.substr(0, entry.name.find('\0'))));
+    visit_entry_head(fields, writer);
     out.insert(out.end(), entry.content.begin(), entry.content.end());
-    put_u32(out, archive_checksum(entry.content));
-    put_date(out, entry.date);
-    put_text(out, entry.label, ("the label of " + entry.name).c_str());
+    visit_entry_tail(fields, writer);
     return out;
 }
 
@@ -134,9 +140,21 @@ Bytes encode_data_area(const std::vector<EntryRecord>& entries, uint32_t flags, 
 
 std::string disk_file_name(size_t index)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "Disk%zu.QVN", index + 1);
-    return name;
+    return continuation_name(static_cast<int>(index) + 1).c_str();
+}
+
+void check_stored_sizes(int64_t data_area_size, int64_t program_size, int64_t limit)
+{
+    if (data_area_size > limit)
+        throw BuildError("the stored data area would be " + std::to_string(data_area_size) +
+                         " bytes, more than the " + std::to_string(limit) +
+                         " an archive can hold (its size is a 32-bit number); ship the files in more than one "
+                         "installer");
+    if (program_size > limit)
+        throw BuildError("the setup program would be " + std::to_string(program_size) + " bytes, more than the " +
+                         std::to_string(limit) +
+                         " it can read (its file positions are 32-bit); set [data] medium_size to place the "
+                         "data area on continuation disks");
 }
 
 ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header,
@@ -161,9 +179,12 @@ ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header,
         progress("compressing the data area");
     Bytes data_area = encode_data_area(entries, header.flags, options.level);
 
-    Bytes decoded_header =
-        encode_header(header, archive_checksum(first), checked_size(entries.size(), "the file list"),
-                      checked_size(data_area.size(), "the data area"));
+    HeaderRecord stored = header;
+    stored.stub_checksum = archive_checksum(first);
+    stored.file_count = checked_size(entries.size(), "the file list");
+    check_stored_sizes(static_cast<int64_t>(data_area.size()), 0 /*the program file comes later*/, options.size_limit);
+    stored.data_size = static_cast<int32_t>(data_area.size());
+    Bytes decoded_header = encode_header(stored);
     // The key word is the decoded header's checksum, so that it also serves as
     // the header's checksum when FLAG_CHECKSUMS is set.
     uint32_t key = archive_checksum(decoded_header);
@@ -172,9 +193,10 @@ ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header,
     scrambled.write(header_block.data(), checked_size(header_block.size(), "the header"));
     scrambled.xor_key(key);
 
-    put_u32(first, ARCHIVE_MAGIC);
-    put_i32(first, scrambled.size());
-    put_u32(first, key);
+    FieldWriter preamble(first, "the preamble");
+    preamble.word(ARCHIVE_MAGIC);
+    preamble.int32(scrambled.size());
+    preamble.word(key);
     first.insert(first.end(), scrambled.data(), scrambled.data() + scrambled.size());
 
     ArchiveImage image;
@@ -189,8 +211,10 @@ ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header,
     } else {
         placed = data_area.size();
     }
+    check_stored_sizes(static_cast<int64_t>(data_area.size()), static_cast<int64_t>(first.size() + placed + 4),
+                       options.size_limit);
     first.insert(first.end(), data_area.begin(), data_area.begin() + placed);
-    put_i32(first, archive_offset);
+    FieldWriter(first, "the trailer").int32(archive_offset);
     image.files.push_back(std::move(first));
     while (placed < data_area.size()) {
         size_t piece = std::min(data_area.size() - placed, static_cast<size_t>(options.medium_size));

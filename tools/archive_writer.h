@@ -23,11 +23,15 @@ struct EntryRecord {
     std::string label;
 };
 
-// The header fields that the builder chooses; stub_checksum, file_count and
-// data_size are computed by write_archive.
+// The header's fields (archive/record_fields.h lists them in stored order). The
+// builder chooses them but stub_checksum, file_count and data_size, which
+// write_archive fills in.
 struct HeaderRecord {
     uint32_t flags = 0; // FLAG_COMPRESSED and FLAG_CHECKSUMS also decide the encoding
     FileDate archive_date;
+    uint32_t stub_checksum = 0;
+    int32_t file_count = 0;
+    int32_t data_size = 0; // the stored data area, all its pieces together
     std::string publisher;
     std::string product_name;
     std::string product_start_menu;
@@ -44,10 +48,15 @@ struct HeaderRecord {
     std::string post_uninstall_batch;
 };
 
+// The largest stored data area and the largest file of an installer: data_size
+// is an int32, and the setup program's file positions are 32-bit.
+constexpr int64_t LARGEST_STORED_SIZE = INT32_MAX;
+
 struct WriteOptions {
     int level = DEFAULT_COMPRESSION_LEVEL; // 1 to COMPRESSION_LEVEL_COUNT
     bool compress_header = true;   // the header block as a compressed block
     int64_t medium_size = 0;       // 0: one file; otherwise no output file is larger
+    int64_t size_limit = LARGEST_STORED_SIZE; // the format's bound; smaller only to test the refusal
 };
 
 // The output files: files[0] is the setup program (stub + archive), files[1] is
@@ -64,8 +73,7 @@ inline uint32_t archive_checksum(const Bytes& bytes)
 }
 
 // The decoded header: the fields in their stored order.
-Bytes encode_header(const HeaderRecord& header, uint32_t stub_checksum, int32_t file_count,
-                    int32_t data_size);
+Bytes encode_header(const HeaderRecord& header);
 // One entry in its stored form; the content checksum is computed here.
 Bytes encode_entry(const EntryRecord& entry);
 // The data area in its stored form: the entries one after another, then with
@@ -74,6 +82,12 @@ Bytes encode_entry(const EntryRecord& entry);
 // compressed block), since the setup program looks for Disk2.QVN when the
 // program file holds no data bytes.
 Bytes encode_data_area(const std::vector<EntryRecord>& entries, uint32_t flags, int level);
+
+// Throws BuildError when the stored data area (data_area_size bytes) or the
+// program file (program_size bytes: stub, preamble, header block, the data
+// bytes it holds and the trailer) is larger than limit. A continuation piece is
+// never larger than the data area.
+void check_stored_sizes(int64_t data_area_size, int64_t program_size, int64_t limit);
 
 // The whole output. The stub must be a bare setup program (its last four bytes
 // zero); the checksum field and the security entry of its PE header are written
@@ -84,5 +98,5 @@ ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header,
                            const std::vector<EntryRecord>& entries, const WriteOptions& options,
                            void (*progress)(const char* text) = nullptr);
 
-// "Disk%d.QVN" for files[index] of an image (index >= 1).
+// The name of files[index] of an image (index >= 1): continuation_name(index + 1).
 std::string disk_file_name(size_t index);

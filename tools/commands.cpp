@@ -16,6 +16,9 @@
 
 namespace {
 
+// Extract writes a file's content in pieces of at most this many bytes.
+constexpr int32_t EXTRACT_PIECE = 1 << 20;
+
 void show_progress(const char* text)
 {
     std::string line(text);
@@ -133,11 +136,14 @@ void print_header(const Inspection& inspection, std::ostream& out)
     row("post_uninstall", text_summary(header.post_uninstall_batch));
 }
 
-void print_entries(Inspection& inspection, std::ostream& out)
+// The entries in a table; false, with the reason on err, when the second pass fails.
+bool print_entries(const Inspection& inspection, std::ostream& out, std::ostream& err)
 {
     out << "  " << std::left << std::setw(8) << "type" << std::right << std::setw(10) << "size" << "  "
         << std::left << std::setw(20) << "date" << std::setw(20) << "shortcuts" << "name [label]\n";
-    for_each_entry(inspection, [&out](int32_t, const FileEntry& entry) {
+    std::string stopped = for_each_entry(inspection, [&out](int32_t, EntryVisit& visit) {
+        visit.finish(); // the date and the label follow the content
+        const FileEntry& entry = visit.entry();
         out << "  " << std::left << std::setw(8) << type_name(entry.type) << std::right << std::setw(10)
             << entry.content_size << "  " << std::left << std::setw(20) << date_text(entry.date) << std::setw(20)
             << shortcut_text(entry) << entry.name.c_str();
@@ -145,12 +151,18 @@ void print_entries(Inspection& inspection, std::ostream& out)
             out << " [" << entry.label.c_str() << "]";
         out << "\n";
     });
+    if (!stopped.empty())
+        err << inspection.path << ": " << stopped << "\n";
+    return stopped.empty();
 }
 
-// Writes one entry below folder and prints its path; false, with a message, when it cannot.
-bool write_entry(const FileEntry& entry, const Descriptor& root, const std::string& folder, std::ostream& out,
+// Writes one entry below folder as its content is read, and prints its path;
+// false, with a message, when it cannot. A file that cannot be written whole is
+// removed.
+bool write_entry(EntryVisit& visit, const Descriptor& root, const std::string& folder, std::ostream& out,
                  std::ostream& err)
 {
+    const FileEntry& entry = visit.entry();
     // The reader has refused unsafe names already; this keeps the writer safe on its own.
     if (!is_contained_name(entry.name.c_str())) {
         err << "quorvane extract: refusing \"" << entry.name.c_str() << "\": it would leave " << folder << "\n";
@@ -160,15 +172,31 @@ bool write_entry(const FileEntry& entry, const Descriptor& root, const std::stri
     for (const char* c = entry.name.c_str(); *c; ++c)
         relative.push_back(*c == '\\' ? '/' : *c);
     std::string path = folder + "/" + relative;
-    time_t moment = 0;
-    bool dated = entry.date.has_date() && time_from_file_date(entry.date, moment);
     std::string problem;
-    if (!write_below(root, relative, entry.content, static_cast<size_t>(entry.content_size), dated ? &moment : nullptr,
-                     problem)) {
+    FileBelow file = open_below(root, relative, problem);
+    if (!file.is_open()) {
         err << "quorvane extract: cannot write " << path << ": " << problem << "\n";
         return false;
     }
-    if (entry.date.has_date() && !dated)
+    const uint8_t* bytes = nullptr;
+    for (int32_t got; (got = visit.read_content(&bytes, EXTRACT_PIECE)) > 0;) {
+        if (!file.append(bytes, static_cast<size_t>(got), problem)) {
+            file.remove();
+            err << "quorvane extract: cannot write " << path << ": " << problem << "\n";
+            return false;
+        }
+    }
+    if (!visit.finish()) {
+        // Read once already: the archive changed while it was extracted.
+        file.remove();
+        err << "quorvane extract: " << path << " is not written: "
+            << (visit.fault() ? fault_text(visit.fault()) : "the content does not match its checksum") << "\n";
+        return false;
+    }
+    time_t moment = 0;
+    if (entry.date.has_date() && time_from_file_date(entry.date, moment))
+        file.set_modified(moment);
+    else if (entry.date.has_date())
         err << "quorvane extract: " << path << ": the stored date is not valid; left as it is\n";
     out << path << "\n";
     return true;
@@ -215,14 +243,16 @@ int command_build(const BuildArguments& arguments, std::ostream& out, std::ostre
 int command_list(const std::string& file, std::ostream& out, std::ostream& err)
 {
     Inspection inspection = inspect_archive(file);
+    int status = 0;
     if (inspection.header_read) {
         out << file << "\n";
         print_header(inspection, out);
         out << "\n";
-        print_entries(inspection, out);
+        if (!print_entries(inspection, out, err))
+            status = 1;
     }
     print_failures(inspection, file, err);
-    return inspection.ok() ? 0 : 1;
+    return inspection.ok() ? status : 1;
 }
 
 int command_verify(const std::string& file, std::ostream& out, std::ostream& err)
@@ -257,9 +287,13 @@ int command_extract(const std::string& file, const std::string& folder, std::ost
         return 1;
     }
     int status = 0;
-    for_each_entry(inspection, [&](int32_t, const FileEntry& entry) {
-        if (!write_entry(entry, root, folder, out, err))
+    std::string stopped = for_each_entry(inspection, [&](int32_t, EntryVisit& visit) {
+        if (!write_entry(visit, root, folder, out, err))
             status = 1;
     });
+    if (!stopped.empty()) {
+        err << "quorvane extract: " << file << ": " << stopped << "\n";
+        status = 1;
+    }
     return status;
 }

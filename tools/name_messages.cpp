@@ -1,23 +1,28 @@
 #include "tools/name_messages.h"
 
-namespace {
-
-// Longer names are shown by their start only.
-constexpr size_t SHOWN_NAME_BYTES = 80;
-
-} // namespace
+#include <algorithm>
 
 std::string quoted_name(const std::string& name)
 {
-    if (name.size() <= SHOWN_NAME_BYTES)
-        return "\"" + name + "\"";
-    size_t cut = SHOWN_NAME_BYTES;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+    return quoted_name(name, name.size());
+}
+
+std::string quoted_name(const std::string& start, size_t length)
+{
+    if (length <= SHOWN_NAME_BYTES && start.size() == length)
+        return "\"" + start + "\"";
+    size_t cut = std::min(SHOWN_NAME_BYTES, start.size());
+    while (cut > 0 && cut < start.size() && (static_cast<unsigned char>(start[cut]) & 0xC0) == 0x80)
         --cut; // not inside a UTF-8 sequence
-    return "\"" + name.substr(0, cut) + "...\" (" + std::to_string(name.size()) + " bytes)";
+    return "\"" + start.substr(0, cut) + "...\" (" + std::to_string(length) + " bytes)";
 }
 
 std::string name_fault_message(const std::string& what, const std::string& name, NameFault fault)
 {
-    return what + " " + quoted_name(name) + " " + name_fault_text(fault);
+    return name_fault_message(what, name, name.size(), fault);
+}
+
+std::string name_fault_message(const std::string& what, const std::string& start, size_t length, NameFault fault)
+{
+    return what + " " + quoted_name(start, length) + " " + name_fault_text(fault);
 }

@@ -70,9 +70,9 @@ Descriptor open_folder(const std::string& path, std::string& problem)
     return folder;
 }
 
-bool write_below(const Descriptor& folder, const std::string& relative, const uint8_t* content, size_t size,
-                 const time_t* moment, std::string& problem)
+FileBelow open_below(const Descriptor& folder, const std::string& relative, std::string& problem)
 {
+    FileBelow result;
     Descriptor current(fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
     size_t start = 0;
     for (size_t slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1) {
@@ -84,7 +84,7 @@ bool write_below(const Descriptor& folder, const std::string& relative, const ui
         Descriptor next(openat(current.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.is_open()) {
             problem = reason_of(current.get(), part, errno, true /*for_folder*/);
-            return false;
+            return result;
         }
         current = std::move(next);
     }
@@ -96,20 +96,41 @@ bool write_below(const Descriptor& folder, const std::string& relative, const ui
         openat(current.get(), name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!file.is_open()) {
         problem = reason_of(current.get(), name, errno, false /*for_folder*/);
-        return false;
+        return result;
     }
     struct stat info {};
     if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         problem = "something other than a file stands there";
-        return false;
+        return result;
     }
-    if (ftruncate(file.get(), 0) != 0 || !write_all(file.get(), content, size)) {
+    if (ftruncate(file.get(), 0) != 0) {
+        problem = std::strerror(errno);
+        return result;
+    }
+    result.folder_ = std::move(current);
+    result.name_ = name;
+    result.file_ = std::move(file);
+    return result;
+}
+
+bool FileBelow::append(const uint8_t* bytes, size_t size, std::string& problem)
+{
+    if (!write_all(file_.get(), bytes, size)) {
         problem = std::strerror(errno);
         return false;
     }
-    if (moment) {
-        struct timespec times[2] = {{*moment, 0}, {*moment, 0}};
-        futimens(file.get(), times);
-    }
     return true;
+}
+
+void FileBelow::set_modified(time_t moment)
+{
+    struct timespec times[2] = {{moment, 0}, {moment, 0}};
+    futimens(file_.get(), times);
+}
+
+void FileBelow::remove()
+{
+    if (file_.is_open())
+        unlinkat(folder_.get(), name_.c_str(), 0);
+    file_ = Descriptor();
 }

@@ -29,11 +29,27 @@ private:
 // problem, when that fails.
 Descriptor open_folder(const std::string& path, std::string& problem);
 
-// Writes size bytes as the file at relative ('/' between folders) below folder,
-// creating the folders that are missing, and sets its last-write time to *moment
-// unless moment is null. Each step opens one name relative to the folder before
-// it, so nothing can be slipped under it: a symbolic link, or anything but a
-// folder or a file, standing on the way is refused, and nothing is written
-// through it. False, with the reason in problem, when the file is not written.
-bool write_below(const Descriptor& folder, const std::string& relative, const uint8_t* content, size_t size,
-                 const time_t* moment, std::string& problem);
+// A file opened for writing by open_below, emptied; not open when that failed.
+class FileBelow {
+public:
+    bool is_open() const { return file_.is_open(); }
+    // Appends size bytes; false, with the reason in problem, when they cannot all be written.
+    bool append(const uint8_t* bytes, size_t size, std::string& problem);
+    void set_modified(time_t moment);
+    // Removes a file that could not be written whole; it is closed afterwards.
+    void remove();
+
+private:
+    friend FileBelow open_below(const Descriptor& folder, const std::string& relative, std::string& problem);
+    Descriptor folder_; // the folder that holds the file
+    std::string name_;  // its name there
+    Descriptor file_;
+};
+
+// Opens the file at relative ('/' between folders) below folder for writing,
+// creating the folders that are missing, and empties it. Each step opens one
+// name relative to the folder before it, so nothing can be slipped under it: a
+// symbolic link, or anything but a folder or a file, standing on the way is
+// refused, and nothing is written through it. Not open, with the reason in
+// problem, when the file cannot be had.
+FileBelow open_below(const Descriptor& folder, const std::string& relative, std::string& problem);

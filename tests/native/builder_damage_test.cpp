@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +108,47 @@ TEST(BuilderDamage, ChecksumsAreTestedEvenWhenTheArchiveDoesNotAskForThem)
     EXPECT_EQ(verify.status, 1);
     EXPECT_NE(verify.err.find("error code 40"), std::string::npos) << verify.err;
     EXPECT_NE(verify.err.find("entry 1 \"notes.txt\""), std::string::npos) << verify.err;
+}
+
+// list and extract read the entries a second time, from the files: that pass
+// tests the checksums and the pieces again, so a file changed after the first
+// pass is found, not trusted.
+TEST(BuilderDamage, TheSecondPassFindsFilesChangedAfterTheFirst)
+{
+    ScratchFolder scratch;
+    Bytes installer = build_installer_file(scratch, "compressed = false\n");
+    Inspection inspection = inspect_archive(scratch / "setup.exe");
+    ASSERT_TRUE(inspection.ok());
+    installer[find_text(installer, unique_content) + 3] ^= 0x01;
+    write_bytes(scratch / "setup.exe", installer);
+    std::vector<bool> matches;
+    std::string stopped = for_each_entry(inspection, [&matches](int32_t, EntryVisit& visit) {
+        matches.push_back(visit.finish());
+        EXPECT_FALSE(visit.fault());
+    });
+    EXPECT_EQ(stopped, "");
+    EXPECT_EQ(matches, (std::vector<bool>{false, true}));
+
+    // A disk of another length is not the disk that was inspected.
+    ScratchFolder split;
+    write_text(split / "notes.txt", std::string(3000, 'n'));
+    write_bytes(split / "stub.exe", fake_stub());
+    write_text(split / "manifest.toml", "[product]\nname = \"Split\"\n[data]\ncompressed = false\nmedium_size = 1000\n"
+                                        "[[file]]\nsource = \"notes.txt\"\n");
+    ASSERT_EQ(run_build(split / "manifest.toml", split / "setup.exe", split / "stub.exe").status, 0);
+    inspection = inspect_archive(split / "setup.exe");
+    ASSERT_TRUE(inspection.ok());
+    ASSERT_GE(inspection.pieces.size(), 3u);
+    Bytes disk = read_bytes(split / "Disk2.QVN");
+    disk.pop_back();
+    write_bytes(split / "Disk2.QVN", disk);
+    int32_t visited = 0;
+    stopped = for_each_entry(inspection, [&visited](int32_t, EntryVisit& visit) {
+        ++visited;
+        EXPECT_FALSE(visit.finish());
+    });
+    EXPECT_LE(visited, 1); // the stored bytes are read ahead of the entries
+    EXPECT_NE(stopped.find("data area: corrupt archive, error code 50"), std::string::npos) << stopped;
 }
 
 } // namespace

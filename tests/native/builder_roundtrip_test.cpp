@@ -5,6 +5,7 @@
 #include "archive/archive_header.h"
 #include "tests/native/builder_support.h"
 #include "tools/archive_inspect.h"
+#include "tools/build_error.h"
 #include "tools/local_time.h"
 
 #include <gtest/gtest.h>
@@ -105,25 +106,33 @@ const ExpectedFile expected_files[] = {
     {"empty.dat", "empty.dat", 0},
 };
 
-// The entries as records, copied here out of the decoded data area.
-std::vector<EntryRecord> entries_of(Inspection& inspection)
+// The entries as records, read again from the files with their content in
+// pieces of a few bytes, so that pieces end inside a word of the checksum and
+// across the reader's buffers.
+constexpr int32_t CONTENT_PIECE = 7;
+
+std::vector<EntryRecord> entries_of(const Inspection& inspection)
 {
     std::vector<EntryRecord> entries;
-    for_each_entry(inspection, [&entries, &inspection](int32_t index, const FileEntry& entry) {
+    std::string stopped = for_each_entry(inspection, [&entries](int32_t index, EntryVisit& visit) {
         EXPECT_EQ(index, static_cast<int32_t>(entries.size()) + 1);
-        // A view into the decoded data area, not a copy of the content.
-        auto area = reinterpret_cast<uintptr_t>(inspection.data_area.data());
-        auto content = reinterpret_cast<uintptr_t>(entry.content);
-        EXPECT_TRUE(content >= area && content + entry.content_size <= area + inspection.data_area.size());
         EntryRecord record;
+        const uint8_t* bytes = nullptr;
+        for (int32_t got; (got = visit.read_content(&bytes, CONTENT_PIECE)) > 0;) {
+            EXPECT_LE(got, CONTENT_PIECE);
+            record.content.insert(record.content.end(), bytes, bytes + got);
+        }
+        EXPECT_TRUE(visit.finish()) << "the content read in pieces matches its checksum";
+        const FileEntry& entry = visit.entry();
+        EXPECT_EQ(static_cast<int32_t>(record.content.size()), entry.content_size);
         record.name = entry.name.c_str();
         record.type = entry.type;
         record.attributes = entry.attributes;
-        record.content.assign(entry.content, entry.content + entry.content_size);
         record.date = entry.date;
         record.label = entry.label.c_str();
         entries.push_back(std::move(record));
     });
+    EXPECT_EQ(stopped, "");
     return entries;
 }
 
@@ -186,6 +195,10 @@ TEST(BuilderRoundTrip, EveryDataSettingGivesBackTheSameFilesAndDates)
         EXPECT_EQ(hello.attributes, ATTR_DESKTOP_SHORTCUT | ATTR_START_MENU_SHORTCUT);
         EXPECT_EQ(hello.label, "Say Hello");
         EXPECT_EQ(hello.content, read_bytes(scratch / "src/bin/hello.txt"));
+        // Every content read in pieces is what was built from.
+        for (size_t i = 0; i < entries.size(); ++i)
+            EXPECT_EQ(entries[i].content, read_bytes(scratch / (std::string("src/") + expected_files[i].source)))
+                << expected_files[i].source;
         EXPECT_EQ(entries[3].type, ENTRY_FONT);
         EXPECT_EQ(entries[3].label, "Test Sans");
         EXPECT_FALSE(entries[5].date.has_date());
@@ -308,8 +321,9 @@ TEST(BuilderRoundTrip, SmallMediumSplitsTheDataAreaOverDisks)
 
         // A continuation file shorter than the one before it is the last one; when
         // the data area is still short after it, that file was cut short, and no
-        // later disk is asked for. Disk3.QVN in the middle, then the last disk.
-        for (size_t cut : {size_t(2), inspection.pieces.size() - 1}) {
+        // later disk is asked for. Disk2.QVN and Disk3.QVN in the middle, then the
+        // last disk; Disk2.QVN is compared with the program file.
+        for (size_t cut : {size_t(1), size_t(2), inspection.pieces.size() - 1}) {
             std::string disk = scratch / ("out/" + disk_file_name(cut));
             SCOPED_TRACE(disk);
             Bytes whole = read_bytes(disk);
@@ -330,6 +344,111 @@ TEST(BuilderRoundTrip, SmallMediumSplitsTheDataAreaOverDisks)
         }
         EXPECT_EQ(run_verify(scratch / "out/setup.exe").status, 0);
     }
+}
+
+// Whichever piece is cut short, the finding names it, also where the setup
+// program, which compares a disk only with the disk before it, would go on to
+// the next disk: the builder writes the program file and every disk at the
+// medium size but the last.
+TEST(BuilderRoundTrip, ACutPieceIsNamedWhereverItStands)
+{
+    struct Case {
+        const char* what;
+        const char* medium;
+        size_t pieces; // as built
+        size_t cut;    // the piece cut by 100 bytes: 1 for Disk2.QVN
+        const char* shorter_than;
+        const char* ending; // of the finding
+    };
+    const Case cases[] = {
+        {"Disk2, the last of two", "16000", 2, 1, "the program file", "; the setup program goes on to Disk3.QVN"},
+        {"Disk2, before the last", "10000", 3, 1, "the program file", " (corrupt archive, error code 50)"},
+        {"Disk3, the last, after a full Disk2", "10000", 3, 2, "Disk2.QVN", " (corrupt archive, error code 50)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch;
+        std::string manifest = make_product(scratch, std::string("compressed = false\nmedium_size = ") + c.medium + "\n");
+        ASSERT_EQ(run_build(manifest, scratch / "setup.exe", scratch / "stub.exe").status, 0);
+        Inspection built = inspect_archive(scratch / "setup.exe");
+        ASSERT_TRUE(built.ok());
+        ASSERT_EQ(built.pieces.size(), c.pieces);
+
+        std::string disk = scratch / disk_file_name(c.cut);
+        Bytes whole = read_bytes(disk);
+        write_bytes(disk, Bytes(whole.begin(), whole.end() - 100));
+        int64_t missing = 100;
+        for (size_t later = c.cut + 1; later < c.pieces; ++later)
+            missing += static_cast<int64_t>(read_bytes(built.pieces[later]).size());
+        std::string finding = "data area: " + disk_file_name(c.cut) + " is cut short: " + std::to_string(missing) +
+                              " bytes are missing (it is shorter than " + c.shorter_than + ", so no disk follows it)" +
+                              c.ending;
+        CommandResult verify = run_verify(scratch / "setup.exe");
+        EXPECT_EQ(verify.status, 1);
+        EXPECT_NE(verify.err.find(finding), std::string::npos) << verify.err;
+        EXPECT_EQ(verify.err.find("is missing"), std::string::npos) << verify.err;
+        EXPECT_EQ(run_extract(scratch / "setup.exe", scratch / "x").status, 1);
+        EXPECT_FALSE(file_exists(scratch / "x"));
+    }
+}
+
+// data_size is an int32 and the setup program's file positions are 32-bit: a
+// product whose stored data area, or whose program file, would be larger is
+// refused with a message that says what to do. The format's bound is
+// LARGEST_STORED_SIZE; a small bound stands in for it here.
+TEST(BuilderRoundTrip, AProductLargerThanTheFormatTakesIsRefused)
+{
+    EXPECT_EQ(WriteOptions{}.size_limit, int64_t{INT32_MAX});
+    struct SizeCase {
+        int64_t data_area, program;
+        const char* refusal; // null: accepted
+    };
+    const SizeCase sizes[] = {
+        {1000, 1000, nullptr},
+        {1001, 500, "the stored data area would be 1001 bytes, more than the 1000 an archive can hold"},
+        {500, 1001, "the setup program would be 1001 bytes, more than the 1000 it can read"},
+    };
+    for (const SizeCase& c : sizes) {
+        SCOPED_TRACE(testing::Message() << c.data_area << " " << c.program);
+        if (!c.refusal) {
+            EXPECT_NO_THROW(check_stored_sizes(c.data_area, c.program, 1000));
+            continue;
+        }
+        try {
+            check_stored_sizes(c.data_area, c.program, 1000);
+            ADD_FAILURE() << "accepted";
+        } catch (const BuildError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+        }
+    }
+
+    // Through the writer: 600 bytes of content in a file of 700 bytes at most.
+    HeaderRecord header;
+    header.product_name = "Large";
+    EntryRecord entry;
+    entry.name = "large.bin";
+    entry.content = noise(600, 3);
+    WriteOptions options;
+    options.size_limit = 700;
+    try {
+        write_archive(fake_stub(), header, {entry}, options);
+        ADD_FAILURE() << "a program file over the bound was written";
+    } catch (const BuildError& error) {
+        EXPECT_NE(std::string(error.what()).find("set [data] medium_size"), std::string::npos) << error.what();
+    }
+    // On disks no file is over the bound, and the installer reads back.
+    options.medium_size = 400;
+    ArchiveImage image = write_archive(fake_stub(), header, {entry}, options);
+    ASSERT_GE(image.files.size(), 2u);
+    ScratchFolder scratch;
+    for (size_t i = 0; i < image.files.size(); ++i) {
+        EXPECT_LE(image.files[i].size(), 400u);
+        write_bytes(i == 0 ? scratch / "setup.exe" : scratch / disk_file_name(i), image.files[i]);
+    }
+    EXPECT_EQ(run_verify(scratch / "setup.exe").status, 0);
+    // The stored data area itself over the bound.
+    options.size_limit = 500;
+    EXPECT_THROW(write_archive(fake_stub(), header, {entry}, options), BuildError);
 }
 
 TEST(BuilderRoundTrip, MediumTooSmallForTheSetupProgramIsRefused)

@@ -6,6 +6,7 @@
 #include "archive/name_rules.h"
 #include "tests/native/builder_support.h"
 #include "tools/archive_writer.h"
+#include "tools/build_error.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,37 @@ TEST(BuilderUnsafeNames, AStartMenuFolderThatBreaksARuleIsNamed)
               std::string::npos)
         << verify.err;
     EXPECT_NE(verify.err.find("(corrupt archive, error code 120)"), std::string::npos) << verify.err;
+}
+
+// A zero byte would end a stored text early, so the writer refuses one in any
+// text of the header or of an entry, and says which record holds it.
+TEST(BuilderUnsafeNames, TheWriterRefusesAZeroByteInsideAText)
+{
+    HeaderRecord header;
+    header.product_name = "Crafted";
+    EntryRecord labelled = entry_named("a.txt");
+    labelled.label = std::string("Say\0Hello", 9);
+    HeaderRecord zero_in_readme = header;
+    zero_in_readme.readme_text = std::string("Read\0me", 7);
+    struct Case {
+        const HeaderRecord& header;
+        EntryRecord entry;
+        const char* message;
+    };
+    const Case cases[] = {
+        {zero_in_readme, entry_named("a.txt"), "the header: the text that starts \"Read\" holds a zero byte"},
+        {header, labelled, "the entry \"a.txt\": the text that starts \"Say\" holds a zero byte"},
+        {header, entry_named(std::string("a\0.txt", 6)), "the entry \"a\": the text that starts \"a\" holds a zero byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            write_archive(fake_stub(), c.header, {c.entry}, WriteOptions{});
+            ADD_FAILURE() << "written";
+        } catch (const BuildError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
 }
 
 // A link where a file or one of its folders belongs is refused and left as it

@@ -1,7 +1,7 @@
 #include "tools/compressor.h"
 
 #include "archive/compressed_block.h"
-#include "tests/portable/decode_outcome.h"
+#include "archive/decompress.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,39 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// What the decoder makes of a block: decoded (compressed, no fault) or not.
+struct Decoded {
+    BlockDecoding decoding;
+    Bytes output; // the decoded bytes, when decoded
+    bool ok() const { return decoding.compressed && decoding.fault.ok(); }
+};
+
+::testing::AssertionResult decoded_cleanly(const Decoded& decoded)
+{
+    if (decoded.ok())
+        return ::testing::AssertionSuccess();
+    const ReadFault& fault = decoded.decoding.fault;
+    return ::testing::AssertionFailure() << (decoded.decoding.compressed ? "" : "not a compressed block; ")
+                                         << "fault kind " << static_cast<int>(fault.kind) << " (" << fault.a << ", "
+                                         << fault.b << ", " << fault.c << ")";
+}
+
+// The block is held in a copy of exactly its size: a read beyond it is a heap
+// overflow that the address sanitizer reports.
+Decoded decode_block(const Bytes& block)
+{
+    Bytes exact(block);
+    exact.shrink_to_fit();
+    static const uint8_t nothing = 0;
+    Buffer out;
+    Decoded decoded;
+    decoded.decoding =
+        decompress_block(exact.empty() ? &nothing : exact.data(), static_cast<int32_t>(exact.size()), out);
+    if (decoded.ok())
+        decoded.output.assign(out.data(), out.data() + out.size());
+    return decoded;
+}
 
 const char* const PE_DIRECTORY = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/";
 
@@ -119,9 +152,8 @@ TEST(Compressor, EveryLevelRoundTripsThroughTheDecoder)
             SCOPED_TRACE(input.name + " at level " + std::to_string(level));
             Bytes block = compress_block(input.data.data(), input.data.size(), level);
             // The decoder refuses overlapping copies and reads nothing beyond the block.
-            DecodeOutcome outcome = decode_block(block);
-            ASSERT_EQ(outcome.fatal, "");
-            ASSERT_TRUE(outcome.result);
+            Decoded outcome = decode_block(block);
+            ASSERT_TRUE(decoded_cleanly(outcome));
             ASSERT_TRUE(outcome.output == input.data);
         }
     }
@@ -171,8 +203,8 @@ TEST(Compressor, LiteralRunsCostTheLeastControlBytes)
         std::vector<Token> run = {{TokenKind::literals, static_cast<uint32_t>(n), 0, 0}};
         Bytes block = encode_tokens(run, data.data());
         EXPECT_EQ(block.size(), 4 + literals_price(n));
-        DecodeOutcome outcome = decode_block(block);
-        ASSERT_TRUE(outcome.result);
+        Decoded outcome = decode_block(block);
+        ASSERT_TRUE(decoded_cleanly(outcome));
         EXPECT_TRUE(std::equal(outcome.output.begin(), outcome.output.end(), data.begin()));
         EXPECT_EQ(outcome.output.size(), n);
     }
