@@ -26,6 +26,21 @@ inline int32_t smaller(int64_t a, int64_t b)
     return static_cast<int32_t>(a < b ? a : b);
 }
 
+// XORs every byte with the key byte, eight at a time.
+void descramble(uint8_t* bytes, int32_t n, uint8_t key)
+{
+    const uint64_t key8 = 0x0101010101010101ull * key;
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        word ^= key8;
+        std::memcpy(bytes + i, &word, 8);
+    }
+    for (; i < n; ++i)
+        bytes[i] ^= key;
+}
+
 } // namespace
 
 DataAreaStream::DataAreaStream(ArchiveFiles& files, const ArchiveLayout& layout)
@@ -97,10 +112,8 @@ bool DataAreaStream::refill()
     uint8_t* fresh = input_ + kept;
     if (!read_stored(fresh, n))
         return false;
-    if (compressed_) {
-        for (int32_t i = 0; i < n; ++i)
-            fresh[i] ^= key_byte_;
-    }
+    if (compressed_)
+        descramble(fresh, n, key_byte_);
     in_end_ += n;
     return true;
 }
