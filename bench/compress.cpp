@@ -95,7 +95,7 @@ Row ours(const Bytes& input, int level)
     row.size = block.size();
     Buffer output;
     row.decompress_seconds = best_of_three([&] {
-        if (!decompress_block(block.data(), static_cast<int32_t>(block.size()), output))
+        if (!decompress_block(block.data(), static_cast<int32_t>(block.size()), output).compressed)
             fail("our block was not recognised");
     });
     if (static_cast<size_t>(output.size()) != input.size() || std::memcmp(output.data(), input.data(), input.size()))

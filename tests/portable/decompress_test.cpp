@@ -175,15 +175,15 @@ TEST(Decompress, BlocksThatAreNotCompressedAreRefusedUntouched)
         out.write("kept", 4);
         out.seek(2);
         const uint8_t* data = c.block.empty() ? reinterpret_cast<const uint8_t*>("") : c.block.data();
-        EXPECT_FALSE(decompress_block(data, static_cast<int32_t>(c.block.size()), out));
+        EXPECT_FALSE(decompress_block(data, static_cast<int32_t>(c.block.size()), out).compressed);
         ASSERT_EQ(out.size(), 4);
         EXPECT_EQ(out.cursor(), 2);
         EXPECT_EQ(std::memcmp(out.data(), "kept", 4), 0);
     }
     Buffer out;
-    EXPECT_FALSE(decompress_block(nullptr, 10, out));
+    EXPECT_FALSE(decompress_block(nullptr, 10, out).compressed);
     const Bytes valid = block(literal("ABC"));
-    EXPECT_FALSE(decompress_block(valid.data(), -1, out));
+    EXPECT_FALSE(decompress_block(valid.data(), -1, out).compressed);
     EXPECT_EQ(out.size(), 0);
 }
 
@@ -192,7 +192,7 @@ TEST(Decompress, BufferTakesTheDecodedContentOrStaysAsItWas)
     const Bytes compressed = block(literal("ABCDEFGH") + copy(8, 8) + fill('-', 6));
     Buffer buffer;
     buffer.write(compressed.data(), static_cast<int32_t>(compressed.size()));
-    ASSERT_TRUE(decompress_buffer(buffer));
+    ASSERT_TRUE(decompress_buffer(buffer).compressed);
     EXPECT_EQ(buffer.cursor(), 0);
     ASSERT_EQ(buffer.size(), 22);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data()), 22), "ABCDEFGHABCDEFGH------");
@@ -201,7 +201,7 @@ TEST(Decompress, BufferTakesTheDecodedContentOrStaysAsItWas)
     Buffer plain;
     plain.write("plain text", 10);
     plain.seek(3);
-    EXPECT_FALSE(decompress_buffer(plain));
+    EXPECT_FALSE(decompress_buffer(plain).compressed);
     EXPECT_EQ(plain.size(), 10);
     EXPECT_EQ(plain.cursor(), 3);
     EXPECT_EQ(std::memcmp(plain.data(), "plain text", 10), 0);
@@ -210,7 +210,7 @@ TEST(Decompress, BufferTakesTheDecodedContentOrStaysAsItWas)
     Buffer empty;
     const Bytes nothing = block({0x00, 0x00, 0x00});
     empty.write(nothing.data(), static_cast<int32_t>(nothing.size()));
-    ASSERT_TRUE(decompress_buffer(empty));
+    ASSERT_TRUE(decompress_buffer(empty).compressed);
     EXPECT_EQ(empty.size(), 0);
     EXPECT_EQ(empty.cursor(), 0);
 }
