@@ -408,8 +408,9 @@ TEST(ArchiveReading, ADamagedCompressedDataAreaIsADecompressError)
     file[layout.data + 4] = static_cast<uint8_t>(0xFF ^ scramble);
     write_bytes(product.setup(), file);
     std::string output = run_until_fatal_key(product.setup());
-    EXPECT_NE(output.find("Decompressing...\r\r\n\r\r\nFATAL ERROR: Decompress error 1: 0 "), std::string::npos)
-        << output;
+    // Found while the archive is checked, before the installation begins.
+    EXPECT_NE(output.find("FATAL ERROR: Decompress error 1: 0 "), std::string::npos) << output;
+    EXPECT_EQ(output.find("Decompressing..."), std::string::npos) << output;
 }
 
 } // namespace

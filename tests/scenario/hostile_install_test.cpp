@@ -33,10 +33,10 @@ std::string noise(size_t size, unsigned seed)
 TEST(HostileInstall, ALastDiskCutShortIsACorruptArchiveNotAPromptForTheNext)
 {
     ProductFolder folder;
-    folder.write("data.bin", noise(300000, 7));
+    folder.write("data.bin", noise(500000, 7));
     std::string setup = folder.build("[product]\nname = \"Scn cut disk\"\npublisher = \"Scn Maker cut disk\"\n"
                                      "[flags]\nautomatic = true\n"
-                                     "[data]\nmedium_size = 100000\n"
+                                     "[data]\nmedium_size = 150000\n"
                                      "[[file]]\nsource = \"data.bin\"\n");
     const std::string disk3 = folder.path() + "/Disk3.QVN";
     ASSERT_TRUE(path_exists(folder.path() + "/Disk4.QVN")) << "the product needs three continuation disks";

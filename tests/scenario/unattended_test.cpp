@@ -56,7 +56,7 @@ TEST(Unattended, AMissingDiskWithoutConsoleInputEndsTheRunAtOnce)
     folder.write("data.bin", std::string(300000, 'd'));
     std::string setup = folder.build("[product]\nname = \"Scn no input\"\npublisher = \"Scn Maker no input\"\n"
                                      "[flags]\nautomatic = true\n"
-                                     "[data]\ncompressed = false\nmedium_size = 100000\n"
+                                     "[data]\ncompressed = false\nmedium_size = 150000\n"
                                      "[[file]]\nsource = \"data.bin\"\n");
     std::filesystem::remove(folder.path() + "/Disk2.QVN");
     for (bool distinct : {false, true}) {
