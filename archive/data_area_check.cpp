@@ -2,9 +2,9 @@
 
 #include "archive/data_area_stream.h"
 
-ReadFault check_data_area(ArchiveFiles& files, const ArchiveLayout& layout, EntrySeen* seen)
+ReadFault check_data_area(ArchiveFiles& files, const ArchiveLayout& layout, EntrySeen* seen, StreamBuffers* buffers)
 {
-    DataAreaStream stream(files, layout);
+    DataAreaStream stream(files, layout, buffers);
     EntryReader reader(stream, layout.header.flags);
     ReadFault entry_fault;
     for (int32_t i = 0; i < layout.header.file_count && !entry_fault; ++i) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "archive/archive_layout.h"
+#include "archive/data_area_stream.h"
 #include "archive/file_entry.h"
 #include "archive/read_fault.h"
 
@@ -18,5 +19,6 @@ protected:
 // FLAG_CHECKSUMS) and decodes the rest of the data area. The result is the
 // first fault: one of the data area itself (its pieces, its decoding) before
 // one of an entry, as when the whole area was read and decoded first. The
-// layout's pieces must have been found (find_pieces). seen may be null.
-ReadFault check_data_area(ArchiveFiles& files, const ArchiveLayout& layout, EntrySeen* seen);
+// layout's pieces must have been found (find_pieces). seen and buffers may be null.
+ReadFault check_data_area(ArchiveFiles& files, const ArchiveLayout& layout, EntrySeen* seen,
+                          StreamBuffers* buffers = nullptr);

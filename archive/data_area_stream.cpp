@@ -4,6 +4,7 @@
 #include "archive/corrupt_archive.h"
 #include "archive/decompress.h"
 #include "archive/token_decoder.h"
+#include "core32/hot_code.h"
 #include "core32/memory.h"
 
 #include <cstring>
@@ -27,7 +28,7 @@ inline int32_t smaller(int64_t a, int64_t b)
 }
 
 // XORs every byte with the key byte, eight at a time.
-void descramble(uint8_t* bytes, int32_t n, uint8_t key)
+HOT_CODE void descramble(uint8_t* bytes, int32_t n, uint8_t key)
 {
     const uint64_t key8 = 0x0101010101010101ull * key;
     int32_t i = 0;
@@ -43,21 +44,38 @@ void descramble(uint8_t* bytes, int32_t n, uint8_t key)
 
 } // namespace
 
-DataAreaStream::DataAreaStream(ArchiveFiles& files, const ArchiveLayout& layout)
-    : files_(files), layout_(layout), compressed_((layout.header.flags & FLAG_COMPRESSED) != 0),
-      key_byte_(static_cast<uint8_t>(layout.stored_size & 0xFF))
-{
-    input_ = static_cast<uint8_t*>(mem_alloc(INPUT_CAPACITY));
-    in_ = in_end_ = input_;
-    if (compressed_)
-        window_ = static_cast<uint8_t*>(mem_alloc(WINDOW_CAPACITY));
-}
-
-DataAreaStream::~DataAreaStream()
+StreamBuffers::~StreamBuffers()
 {
     mem_free(input_);
     mem_free(window_);
 }
+
+uint8_t* StreamBuffers::input()
+{
+    if (!input_)
+        input_ = static_cast<uint8_t*>(mem_alloc(INPUT_CAPACITY));
+    return input_;
+}
+
+uint8_t* StreamBuffers::window()
+{
+    if (!window_)
+        window_ = static_cast<uint8_t*>(mem_alloc(WINDOW_CAPACITY));
+    return window_;
+}
+
+DataAreaStream::DataAreaStream(ArchiveFiles& files, const ArchiveLayout& layout, StreamBuffers* buffers)
+    : files_(files), layout_(layout), compressed_((layout.header.flags & FLAG_COMPRESSED) != 0),
+      key_byte_(static_cast<uint8_t>(layout.stored_size & 0xFF))
+{
+    StreamBuffers& use = buffers ? *buffers : own_buffers_;
+    input_ = use.input();
+    in_ = in_end_ = input_;
+    if (compressed_)
+        window_ = use.window();
+}
+
+DataAreaStream::~DataAreaStream() = default;
 
 bool DataAreaStream::read_stored(uint8_t* dest, int32_t n)
 {

@@ -9,10 +9,28 @@
 
 #include <cstdint>
 
+// The input buffer and the output window of a stream, taken when first needed
+// and kept for the next stream: fresh memory costs a page fault per 4 KiB at its
+// first touch, so a second reading of the data area reuses the first one's.
+class StreamBuffers {
+public:
+    StreamBuffers() = default;
+    ~StreamBuffers();
+    StreamBuffers(const StreamBuffers&) = delete;
+    StreamBuffers& operator=(const StreamBuffers&) = delete;
+    uint8_t* input();
+    uint8_t* window();
+
+private:
+    uint8_t* input_ = nullptr;
+    uint8_t* window_ = nullptr;
+};
+
 class DataAreaStream {
 public:
-    // layout must have its pieces found (find_pieces); both outlive the stream.
-    DataAreaStream(ArchiveFiles& files, const ArchiveLayout& layout);
+    // layout must have its pieces found (find_pieces); both outlive the stream,
+    // and so do the buffers when they are given.
+    DataAreaStream(ArchiveFiles& files, const ArchiveLayout& layout, StreamBuffers* buffers = nullptr);
     ~DataAreaStream();
     DataAreaStream(const DataAreaStream&) = delete;
     DataAreaStream& operator=(const DataAreaStream&) = delete;
@@ -40,6 +58,7 @@ private:
     int32_t next_stored(const uint8_t** bytes, int32_t max);
     bool decode_more();
 
+    StreamBuffers own_buffers_; // used when none are given
     ArchiveFiles& files_;
     const ArchiveLayout& layout_;
     const bool compressed_;

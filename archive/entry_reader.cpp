@@ -5,6 +5,7 @@
 #include "archive/name_rules.h"
 #include "archive/record_fields.h"
 #include "core32/buffer.h"
+#include "core32/hot_code.h"
 
 #include <cstring>
 
@@ -14,6 +15,18 @@ inline uint32_t word_of(const uint8_t* bytes)
 {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// The sum of the whole little-endian words of n bytes (n a multiple of 4).
+HOT_CODE uint32_t sum_of_words(const uint8_t* bytes, int32_t n)
+{
+    uint32_t sum = 0;
+    for (int32_t i = 0; i < n; i += 4) {
+        uint32_t word;
+        std::memcpy(&word, bytes + i, 4);
+        sum += word; // little-endian hosts only, as every Windows target is
+    }
+    return sum;
 }
 
 } // namespace
@@ -106,13 +119,7 @@ void EntryReader::add_to_sum(const uint8_t* bytes, int32_t n)
     if (filled == 4)
         sum_ += word_of(partial_word_);
     int32_t whole = n & ~3;
-    uint32_t sum = 0;
-    for (int32_t i = 0; i < whole; i += 4) {
-        uint32_t word;
-        std::memcpy(&word, bytes + i, 4);
-        sum += word; // little-endian hosts only, as every Windows target is
-    }
-    sum_ += sum;
+    sum_ += sum_of_words(bytes, whole);
     for (int32_t i = whole; i < n; ++i)
         partial_word_[i - whole] = bytes[i];
 }

@@ -207,7 +207,7 @@ void extract_and_store_files(InstallState& state)
     repaint_console_window(console_window);
     sleep_milliseconds(1);
     at_line_start = true;
-    DataAreaStream stream(state.files, state.archive);
+    DataAreaStream stream(state.files, state.archive, &state.stream_buffers);
     print_line(at_line_start ? "OK" : "\r\n");
     if (flags & FLAG_COMPRESSED) {
         print_text("Decompressing...");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "archive/archive_layout.h"
+#include "archive/data_area_stream.h"
 #include "installer/setup_archive.h"
 #include "core32/collections.h"
 #include "core32/growing_block.h"
@@ -15,6 +16,7 @@ struct InstallState {
     SetupArchiveFiles files;   // the program file and the continuation piece open
     ArchiveLayout archive;     // where the archive's parts stand, and its header
     ArchiveHeader& header = archive.header;
+    StreamBuffers stream_buffers; // the check and the storing read the data area through the same buffers
     // The dates of the font and shared entries, in archive order: the question
     // about a newer copy comes before the content, and the date after it.
     GrowingBlock dates_ahead;

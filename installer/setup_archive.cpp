@@ -88,7 +88,7 @@ void check_archive(InstallState& state)
         end_with_archive_fault(fault);
 
     DatesAhead dates(state.dates_ahead);
-    ReadFault fault = check_data_area(state.files, state.archive, &dates);
+    ReadFault fault = check_data_area(state.files, state.archive, &dates, &state.stream_buffers);
     state.files.close_piece();
     if (fault)
         end_with_archive_fault(fault);

@@ -1,0 +1,10 @@
+// The setup program is built for size. The few loops where it spends its time
+// when it unpacks (decoding, descrambling, summing) are compiled for speed:
+// mark such a function HOT_CODE.
+#pragma once
+
+#if defined(__GNUC__) && !defined(__clang__)
+#define HOT_CODE __attribute__((optimize("O2")))
+#else
+#define HOT_CODE
+#endif
