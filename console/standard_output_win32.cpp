@@ -10,13 +10,20 @@ namespace {
 constexpr int PIECE = 4096; // characters converted and written at a time
 
 // The console that standard output goes to; null when it goes to a pipe or a file.
+// Asked once: where standard output goes does not change during a run, and the
+// question is a call into the system for every line printed.
 HANDLE output_console()
 {
-    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if (output == nullptr || output == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode))
-        return nullptr;
-    return output;
+    static bool asked = false;
+    static HANDLE console = nullptr;
+    if (!asked) {
+        asked = true;
+        HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+        DWORD mode = 0;
+        if (output != nullptr && output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode))
+            console = output;
+    }
+    return console;
 }
 
 // Writes a piece in the console's wide characters; false when the console refuses it.

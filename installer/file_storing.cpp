@@ -108,7 +108,7 @@ void end_unless_sound(const ReadFault& fault, const char* written)
 // Stores the entry whose head the reader has read; font_added is set once a
 // font has been registered.
 void store_entry(InstallState& state, EntryReader& reader, FileEntry& entry, int32_t& dates_taken,
-                 bool& font_added)
+                 String& made_directory, bool& font_added)
 {
     const uint32_t flags = state.header.flags;
     EntryContent content(reader, entry);
@@ -133,9 +133,12 @@ void store_entry(InstallState& state, EntryReader& reader, FileEntry& entry, int
 
     // A bare name (a shared file of a product without a shared directory) lands
     // in the current directory, which stands already.
+    // Entries of one folder follow each other: the folder made for the one
+    // before is not asked for again.
     String directory = parent_directory(destination.c_str());
-    if (!directory.is_empty() && !create_directory_tree(directory.c_str()))
+    if (!directory.is_empty() && directory != made_directory && !create_directory_tree(directory.c_str()))
         fatal_error("Unable to create directory:\r\n%s\r\n\r\nThe installation program must abort.", directory.c_str());
+    made_directory = directory;
 
     bool stored = store_file(destination.c_str(), content, state.problems);
     end_unless_sound(content.finish(), stored ? destination.c_str() : nullptr);
@@ -164,11 +167,10 @@ void store_entry(InstallState& state, EntryReader& reader, FileEntry& entry, int
         record_installed_path(destination.c_str());
     }
     if (!(flags & FLAG_NO_FILE_LIST)) {
-        // In pieces: the name and the destination together may be longer than a formatted text.
-        print_text("\r\n");
-        print_text(entry.name.c_str());
-        print_text(" -> ");
-        print_text(destination.c_str());
+        // Joined, not formatted: the name and the destination together may be
+        // longer than a formatted text; one print is one write.
+        String line = String("\r\n") + entry.name + " -> " + destination;
+        print_text(line.c_str());
         at_line_start = false;
     }
 }
@@ -219,11 +221,12 @@ void extract_and_store_files(InstallState& state)
     EntryReader reader(stream, flags);
     bool font_added = false;
     int32_t dates_taken = 0;
+    String made_directory;
     for (int32_t i = 0; i < state.header.file_count; ++i) {
         FileEntry entry;
         if (ReadFault fault = reader.read_head(entry))
             end_with_archive_fault(stream.fault() ? stream.fault() : fault);
-        store_entry(state, reader, entry, dates_taken, font_added);
+        store_entry(state, reader, entry, dates_taken, made_directory, font_added);
     }
     state.files.close();
     if (font_added)
