@@ -2,7 +2,8 @@
 // input into a window of output. The caller owns both windows: the whole block
 // and its whole output for a block in memory, or reused pieces of both for a data
 // area that is decoded as it is read. Nothing outside [in, in_end) is read and
-// nothing outside [out - history, out_end) is touched.
+// nothing outside [out - history, out_end) is touched; bytes between the final
+// out and out_end may be overwritten with scratch.
 #pragma once
 
 #include <cstdint>

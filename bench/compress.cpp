@@ -2,7 +2,16 @@
 // libraries of Wine and the common licence texts, concatenated in sorted order and
 // compressed as one block, because that is what the builder does: the archive's
 // data area is a single compressed block. One run, one table.
+//
+// Our decoder is timed the way the setup program uses it, streaming through one
+// reused window (archive/data_area_stream.cpp), and also into an output of the
+// known size and through decompress_block. Each of those timings alternates with
+// a timing of LZ4 HC 12's decoder, so that its ratio to LZ4 compares runs made
+// side by side even when the machine is busy with something else.
+#include "archive/compressed_block.h"
 #include "archive/decompress.h"
+#include "archive/token_decoder.h"
+#include "core32/buffer.h"
 #include "core32/fatal.h"
 #include "tools/compressor.h"
 
@@ -71,41 +80,172 @@ double seconds_of(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Decoding is quick: the best of three runs.
-double best_of_three(const std::function<void()>& work)
+// Decoding is quick: the best of several runs.
+constexpr int DECODE_RUNS = 10;
+
+double best_of_runs(const std::function<void()>& work)
 {
     double best = seconds_of(work);
-    for (int i = 0; i < 2; ++i)
+    for (int i = 1; i < DECODE_RUNS; ++i)
         best = std::min(best, seconds_of(work));
+    return best;
+}
+
+// Our decoding and LZ4's, the best of DECODE_RUNS rounds that run each once.
+struct PairedSeconds {
+    double ours;
+    double lz4;
+    double ratio() const { return lz4 / ours; } // above 1: ours is faster
+};
+
+PairedSeconds best_of_paired_runs(const std::function<void()>& ours, const std::function<void()>& lz4)
+{
+    PairedSeconds best{1e30, 1e30};
+    for (int i = 0; i < DECODE_RUNS; ++i) {
+        best.lz4 = std::min(best.lz4, seconds_of(lz4));
+        best.ours = std::min(best.ours, seconds_of(ours));
+    }
     return best;
 }
 
 struct Row {
     std::string codec;
-    size_t size;
-    double compress_seconds;
-    double decompress_seconds;
+    size_t size = 0;
+    double compress_seconds = 0;
+    double decompress_seconds = 0;
+    // Ours only: streaming through the installer's window (decompress_seconds is
+    // that one), into an output of the known size, and by decompress_block.
+    bool paired = false;
+    PairedSeconds streaming{};
+    PairedSeconds preallocated{};
+    PairedSeconds in_memory{};
 };
 
-Row ours(const Bytes& input, int level)
+// LZ4 HC 12's block, decoded as in its own row: the yardstick of our rows.
+struct Lz4Yardstick {
+    Bytes block;
+    Bytes output;
+    void decode()
+    {
+        if (LZ4_decompress_safe(reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(output.data()),
+                                static_cast<int>(block.size()), static_cast<int>(output.size())) !=
+            static_cast<int>(output.size()))
+            fail("LZ4 yardstick failed");
+    }
+};
+
+// The installer's path (archive/data_area_stream.cpp): the input arrives in
+// windows of at most INPUT_CAPACITY bytes from the next token on, and the output
+// goes into one reused window that starts over, keeping HISTORY_KEPT bytes, once
+// less than LONG_LITERAL_MAX bytes of it are free. The input is the block in
+// memory: reading and descrambling the pieces is not the decoder's work. Every
+// stretch of output is handed to check (when given) before the window moves on.
+constexpr int32_t INPUT_CAPACITY = (1 << 20) + 3 + LONG_LITERAL_MAX;
+constexpr int32_t HISTORY_KEPT = DISTANCE_MAX + 1;
+constexpr int32_t WINDOW_CAPACITY = HISTORY_KEPT + (1 << 20);
+
+using Check = std::function<void(const uint8_t* bytes, int32_t n)>;
+
+int64_t decode_streaming(const Bytes& block, uint8_t* window, const Check* check)
 {
-    Row row{std::string("quorvane ") + std::to_string(level) + " " + compression_level(level).name, 0, 0, 0};
+    const uint8_t* const block_end = block.data() + block.size();
+    TokenWindow w;
+    w.in = block.data() + COMPRESSED_MAGIC_SIZE;
+    w.in_end = w.in + std::min<int64_t>(INPUT_CAPACITY, block_end - w.in);
+    int32_t out = 0;
+    int32_t handed = 0;
+    int64_t out_base = 0;
+    for (;;) {
+        if (WINDOW_CAPACITY - out < LONG_LITERAL_MAX) {
+            if (check)
+                (*check)(window + handed, out - handed);
+            int32_t kept = std::min(out, HISTORY_KEPT);
+            std::memmove(window, window + out - kept, static_cast<size_t>(kept));
+            out_base += out - kept;
+            out = handed = kept;
+        }
+        w.out = window + out;
+        w.out_end = window + WINDOW_CAPACITY;
+        w.history = out_base + out;
+        TokenStop stop = decode_tokens(w);
+        out = static_cast<int32_t>(w.out - window);
+        if (stop == TokenStop::bad_distance)
+            fail("our block has a bad distance");
+        if (stop == TokenStop::need_input) {
+            if (w.in_end == block_end) {
+                if (w.in != block_end)
+                    fail("our block ends inside a token");
+                break;
+            }
+            w.in_end = w.in + std::min<int64_t>(INPUT_CAPACITY, block_end - w.in);
+        }
+    }
+    if (check)
+        (*check)(window + handed, out - handed);
+    return out_base + out;
+}
+
+// The whole block into an output of the known size, in one call.
+void decode_preallocated(const Bytes& block, Bytes& output)
+{
+    TokenWindow w;
+    w.in = block.data() + COMPRESSED_MAGIC_SIZE;
+    w.in_end = block.data() + block.size();
+    w.out = output.data();
+    w.out_end = output.data() + output.size();
+    if (decode_tokens(w) != TokenStop::need_input || w.in != w.in_end || w.out != w.out_end)
+        fail("our block does not decode to the input's size");
+}
+
+Row ours(const Bytes& input, int level, Lz4Yardstick& lz4)
+{
+    Row row;
+    row.codec = std::string("quorvane ") + std::to_string(level) + " " + compression_level(level).name;
+    row.paired = true;
+    auto yardstick = [&] { lz4.decode(); };
     Bytes block;
     row.compress_seconds = seconds_of([&] { block = compress_block(input.data(), input.size(), level); });
     row.size = block.size();
-    Buffer output;
-    row.decompress_seconds = best_of_three([&] {
-        if (!decompress_block(block.data(), static_cast<int32_t>(block.size()), output).compressed)
-            fail("our block was not recognised");
-    });
-    if (static_cast<size_t>(output.size()) != input.size() || std::memcmp(output.data(), input.data(), input.size()))
+
+    // Streaming, first checked against the input, then timed.
+    std::vector<uint8_t> window(WINDOW_CAPACITY);
+    size_t checked = 0;
+    Check check = [&](const uint8_t* bytes, int32_t n) {
+        if (checked + static_cast<size_t>(n) > input.size() || std::memcmp(bytes, input.data() + checked, n) != 0)
+            fail("our streamed round trip differs");
+        checked += static_cast<size_t>(n);
+    };
+    if (decode_streaming(block, window.data(), &check) != static_cast<int64_t>(input.size()) ||
+        checked != input.size())
+        fail("our streamed round trip differs in length");
+    row.streaming = best_of_paired_runs([&] { decode_streaming(block, window.data(), nullptr); }, yardstick);
+    row.decompress_seconds = row.streaming.ours;
+
+    Bytes output(input.size());
+    row.preallocated = best_of_paired_runs([&] { decode_preallocated(block, output); }, yardstick);
+    if (output != input)
         fail("our round trip differs");
+
+    // The block in memory, as the header is decoded: the output allocated and
+    // doubled as it grows.
+    Buffer decoded;
+    row.in_memory = best_of_paired_runs(
+        [&] {
+            BlockDecoding result = decompress_block(block.data(), static_cast<int32_t>(block.size()), decoded);
+            if (!result.compressed || result.fault)
+                fail("our block was not decoded");
+        },
+        yardstick);
+    if (static_cast<size_t>(decoded.size()) != input.size() ||
+        std::memcmp(decoded.data(), input.data(), input.size()) != 0)
+        fail("our in-memory round trip differs");
     return row;
 }
 
-Row lz4hc(const Bytes& input, int level)
+Row lz4hc(const Bytes& input, int level, Lz4Yardstick* keep)
 {
-    Row row{"LZ4 HC " + std::to_string(level), 0, 0, 0};
+    Row row;
+    row.codec = "LZ4 HC " + std::to_string(level);
     int source_size = static_cast<int>(input.size());
     Bytes block(static_cast<size_t>(LZ4_compressBound(source_size)));
     int written = 0;
@@ -118,18 +258,24 @@ Row lz4hc(const Bytes& input, int level)
     row.size = static_cast<size_t>(written);
     Bytes output(input.size());
     int decoded = 0;
-    row.decompress_seconds = best_of_three([&] {
+    row.decompress_seconds = best_of_runs([&] {
         decoded = LZ4_decompress_safe(reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(output.data()),
                                       written, static_cast<int>(output.size()));
     });
     if (decoded != source_size || output != input)
         fail("LZ4 round trip differs");
+    if (keep) {
+        block.resize(static_cast<size_t>(written));
+        keep->block = static_cast<Bytes&&>(block);
+        keep->output = static_cast<Bytes&&>(output);
+    }
     return row;
 }
 
 Row zlib(const Bytes& input, int level)
 {
-    Row row{"zlib " + std::to_string(level), 0, 0, 0};
+    Row row;
+    row.codec = "zlib " + std::to_string(level);
     uLongf written = compressBound(static_cast<uLong>(input.size()));
     Bytes block(written);
     int status = Z_OK;
@@ -139,7 +285,7 @@ Row zlib(const Bytes& input, int level)
         fail("zlib failed");
     row.size = written;
     Bytes output(input.size());
-    row.decompress_seconds = best_of_three([&] {
+    row.decompress_seconds = best_of_runs([&] {
         uLongf decoded = output.size();
         status = uncompress(output.data(), &decoded, block.data(), written);
     });
@@ -162,23 +308,38 @@ int main()
     std::fflush(stdout);
 
     std::vector<Row> rows;
+    Lz4Yardstick lz4;
     rows.push_back(zlib(input, 9));
-    rows.push_back(lz4hc(input, 9));
-    rows.push_back(lz4hc(input, 12));
+    rows.push_back(lz4hc(input, 9, nullptr));
+    rows.push_back(lz4hc(input, 12, &lz4));
     for (int level = 1; level <= COMPRESSION_LEVEL_COUNT; ++level)
-        rows.push_back(ours(input, level));
+        rows.push_back(ours(input, level, lz4));
     const Row& reference = rows.front();
+    auto speed = [&](double seconds) { return megabytes / seconds; };
 
-    std::printf("\n%-20s %12s %7s %11s %9s %11s %9s\n", "codec", "bytes", "size", "compress", "vs zlib", "decompress",
-                "vs zlib");
+    std::printf("\n%-18s %11s %7s %11s %8s %11s %7s %11s %7s %11s %7s\n", "codec", "bytes", "size", "compress",
+                "vs zlib", "decompress", "vs LZ4", "prealloc", "vs LZ4", "in memory", "vs LZ4");
     for (const Row& row : rows) {
-        std::printf("%-20s %12zu %6.2f%% %7.1f MB/s %8.2fx %7.0f MB/s %8.2fx\n", row.codec.c_str(), row.size,
+        std::printf("%-18s %11zu %6.2f%% %6.1f MB/s %7.2fx %6.0f MB/s", row.codec.c_str(), row.size,
                     100.0 * static_cast<double>(row.size) / static_cast<double>(input.size()),
-                    megabytes / row.compress_seconds, reference.compress_seconds / row.compress_seconds,
-                    megabytes / row.decompress_seconds, reference.decompress_seconds / row.decompress_seconds);
+                    speed(row.compress_seconds), reference.compress_seconds / row.compress_seconds,
+                    speed(row.decompress_seconds));
+        if (row.paired) {
+            std::printf(" %6.2fx", row.streaming.ratio());
+            for (const PairedSeconds& paired : {row.preallocated, row.in_memory})
+                std::printf(" %6.0f MB/s %6.2fx", speed(paired.ours), paired.ratio());
+        }
+        std::printf("\n");
     }
-    std::printf("\nsize: compressed size relative to the input; vs zlib: speed relative to zlib 9 (higher is faster).\n"
-                "Speeds count input bytes per second; decoding is the best of three runs, our decoder allocating\n"
-                "its own output, the others writing into a block allocated beforehand.\n");
+    std::printf(
+        "\nsize: compressed size relative to the input; compress vs zlib: speed relative to zlib 9.\n"
+        "Speeds count decoded (input) bytes per second, best of %d runs. decompress: each codec's own\n"
+        "decoding, LZ4 and zlib into an output allocated beforehand, ours streaming as the setup program\n"
+        "decodes the data area (one reused 1 MiB window that starts over keeping %d bytes of history).\n"
+        "Ours also into an output of the known size (prealloc, one call) and by decompress_block (in\n"
+        "memory: it allocates its output and doubles it as it grows, the header's path; its time is mostly\n"
+        "fresh memory). vs LZ4: each of our timings alternates with one of LZ4 HC 12's decoder in the\n"
+        "same rounds; the ratio of the two bests (above 1: ours is faster).\n",
+        DECODE_RUNS, HISTORY_KEPT);
     return 0;
 }

@@ -1,55 +1,84 @@
 // Feeds arbitrary bytes to the decoder, which must decode them, refuse them as not
-// compressed, or end in one of its two fatal errors, without touching a byte
-// outside the block. The same bytes then go through the compressor, whose block
-// must decode back to exactly them.
+// compressed, or report one of its two faults (bad_distance, past_the_end), without
+// touching a byte outside the block, and exactly as the reference decoder of
+// tests/portable/decode_outcome.h does: the block in memory, and streamed through
+// small windows shaped by the last bytes. The same bytes then go through the
+// compressor, whose block must decode back to exactly them.
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+// A broken promise of the decoder (decode_outcome.h's stream_decode checks them),
+// told and then fatal.
+struct Broken {
+    std::ostringstream message;
+    template <typename T>
+    Broken& operator<<(const T& part)
+    {
+        message << part;
+        return *this;
+    }
+    ~Broken()
+    {
+        std::fprintf(stderr, "decompress_fuzz: %s\n", message.str().c_str());
+        std::abort();
+    }
+};
+
+} // namespace
+
+#define DECODER_PROMISE_BROKEN() Broken()
+
 #include "archive/decompress.h"
-#include "core32/fatal.h"
+#include "tests/portable/decode_outcome.h"
 #include "tools/compressor.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace {
 
-struct FatalError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-void raise(const char* message)
+void require(bool condition, const char* what)
 {
-    throw FatalError(message);
+    if (!condition) {
+        std::fprintf(stderr, "decompress_fuzz: %s\n", what);
+        std::abort();
+    }
 }
 
-bool starts_with(const std::string& text, const char* prefix)
+void require_same(const DecodeOutcome& reference, const DecodeOutcome& tried, bool whole_output, const char* how)
 {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
+    require(tried.compressed == reference.compressed, how);
+    require(tried.fault == reference.fault, how);
+    if (whole_output || reference.fault.ok())
+        require(tried.output == reference.output, how);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    set_fatal_error_handler(&raise);
-    std::vector<uint8_t> block(data, data + size); // exactly the block: reads beyond it are caught
-    try {
-        Buffer out;
-        decompress_block(block.data(), static_cast<int32_t>(block.size()), out);
-    } catch (const FatalError& error) {
-        std::string message = error.what();
-        if (!starts_with(message, "Decompress error 1: ") && !starts_with(message, "Decompress error 2 b="))
-            std::abort();
+    const std::vector<uint8_t> block(data, data + size);
+    const DecodeOutcome reference = reference_decode(block);
+    const DecodeOutcome in_memory = decode_block(block); // an exact copy: reads beyond it are caught
+    require(in_memory.fault.ok() || in_memory.fault.kind == FaultKind::bad_distance ||
+                in_memory.fault.kind == FaultKind::past_the_end,
+            "a fault other than the decoder's two");
+    require_same(reference, in_memory, false, "decompress_block differs from the reference");
+    if (size >= 2) {
+        const StreamShape shape{1 + data[size - 1] % 300, 1 + data[size - 2] * 4};
+        require_same(reference, stream_decode(block, shape), true, "streaming differs from the reference");
     }
 
     int level = size > 0 ? 1 + data[0] % COMPRESSION_LEVEL_COUNT : 1;
     std::vector<uint8_t> compressed = compress_block(data, size, level);
     Buffer decoded;
-    if (!decompress_block(compressed.data(), static_cast<int32_t>(compressed.size()), decoded))
-        std::abort();
-    if (static_cast<size_t>(decoded.size()) != size || (size > 0 && std::memcmp(decoded.data(), data, size) != 0))
-        std::abort();
+    BlockDecoding decoding = decompress_block(compressed.data(), static_cast<int32_t>(compressed.size()), decoded);
+    require(decoding.compressed && decoding.fault.ok(), "the compressor's block does not decode");
+    require(static_cast<size_t>(decoded.size()) == size && (size == 0 || std::memcmp(decoded.data(), data, size) == 0),
+            "the compressor's block decodes to other bytes");
     return 0;
 }

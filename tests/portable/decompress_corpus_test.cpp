@@ -1,12 +1,12 @@
 // Replays the decoder's corpus (tests/corpus/decompress/, compiled in). A file's
 // name says what it must do: ok-* decodes, raw-* is not a compressed block, err1-*
-// and err2-* end in that fatal error. Inputs found by fuzzing join the corpus under
-// the name of what they should do.
+// and err2-* end in the fault behind that error of the setup program (bad_distance,
+// past_the_end). Inputs found by fuzzing join the corpus under the name of what
+// they should do.
 #include "tests/portable/decode_outcome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,27 +36,24 @@ TEST(DecompressCorpus, EveryFileEndsAsItsNameSays)
         DecodeOutcome outcome = decode_block(block);
         std::string name = file.name;
         if (starts_with(name, "ok-")) {
-            EXPECT_EQ(outcome.fatal, "");
-            EXPECT_TRUE(outcome.result);
+            EXPECT_EQ(outcome.fault, ReadFault());
+            EXPECT_TRUE(outcome.decoded());
         } else if (starts_with(name, "raw-")) {
-            EXPECT_EQ(outcome.fatal, "");
-            EXPECT_FALSE(outcome.result);
+            EXPECT_FALSE(outcome.compressed);
+            EXPECT_EQ(outcome.fault, ReadFault());
         } else if (starts_with(name, "err1-")) {
-            int cursor = -1, distance = -1, negated_control = -1;
-            ASSERT_EQ(std::sscanf(outcome.fatal.c_str(), "Decompress error 1: %d %d %d", &cursor, &distance,
-                                  &negated_control),
-                      3)
-                << outcome.fatal;
+            ASSERT_EQ(outcome.fault.kind, FaultKind::bad_distance) << testing::PrintToString(outcome.fault);
+            const int64_t cursor = outcome.fault.a, distance = outcome.fault.b, negated_control = outcome.fault.c;
             // The numbers describe a copy that reaches before the start or overlaps.
-            EXPECT_TRUE(distance > cursor || distance < negated_control + 4) << outcome.fatal;
+            EXPECT_TRUE(distance > cursor || distance < negated_control + 4) << testing::PrintToString(outcome.fault);
             EXPECT_GE(distance, 4);
             EXPECT_LE(distance, 65539);
+            EXPECT_GE(negated_control, 1);
+            EXPECT_LE(negated_control, 127);
         } else if (starts_with(name, "err2-")) {
-            int b = -1, max = -1;
-            ASSERT_EQ(std::sscanf(outcome.fatal.c_str(), "Decompress error 2 b=%d max=%d", &b, &max), 2)
-                << outcome.fatal;
-            EXPECT_EQ(max, static_cast<int>(file.size));
-            EXPECT_GT(b, max);
+            ASSERT_EQ(outcome.fault.kind, FaultKind::past_the_end) << testing::PrintToString(outcome.fault);
+            EXPECT_EQ(outcome.fault.b, static_cast<int64_t>(file.size));
+            EXPECT_GT(outcome.fault.a, outcome.fault.b);
         } else {
             ADD_FAILURE() << "corpus file without an expectation in its name";
         }

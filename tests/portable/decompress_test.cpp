@@ -92,8 +92,9 @@ TEST(Decompress, TokensDecodeToTheirOutput)
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);
         DecodeOutcome outcome = decode_block(c.block);
-        EXPECT_EQ(outcome.fatal, "");
-        ASSERT_TRUE(outcome.result);
+        EXPECT_TRUE(outcome.compressed);
+        EXPECT_EQ(outcome.fault, ReadFault());
+        ASSERT_TRUE(outcome.decoded());
         EXPECT_EQ(text_of(outcome.output), c.output);
     }
 }
@@ -106,7 +107,7 @@ TEST(Decompress, OutputLengthIsIndependentOfInputLength)
     Bytes six_fills = block(tokens);
     ASSERT_EQ(six_fills.size(), 22u);
     DecodeOutcome outcome = decode_block(six_fills);
-    ASSERT_TRUE(outcome.result);
+    ASSERT_TRUE(outcome.decoded());
     ASSERT_EQ(outcome.output.size(), 1566u);
     EXPECT_EQ(outcome.output[0], 'a');
     EXPECT_EQ(outcome.output[260], 'a');
@@ -114,35 +115,47 @@ TEST(Decompress, OutputLengthIsIndependentOfInputLength)
     EXPECT_EQ(outcome.output[1565], 'f');
 }
 
-struct FatalCase {
+struct FaultCase {
     const char* name;
     Bytes block;
-    const char* message;
+    ReadFault fault;
 };
 
-TEST(Decompress, MalformedTokensAreFatal)
+// The faults behind the setup program's "Decompress error 1: a b c" and
+// "Decompress error 2 b=a max=b" (installer/archive_faults.cpp).
+TEST(Decompress, MalformedTokensAreFaults)
 {
-    const FatalCase cases[] = {
-        // Back-references that overlap their own output or reach before the start.
-        {"overlap FF 00 00", block(literal("ABCDEFGH") + Bytes{0xFF, 0x00, 0x00}), "Decompress error 1: 8 4 1"},
-        {"length 6 at distance 5", block(literal("ABCDEFGH") + copy(6, 5)), "Decompress error 1: 8 5 2"},
-        {"distance 10 of 9", block(literal("ABCDEFGHI") + copy(5, 10)), "Decompress error 1: 9 10 1"},
-        {"copy before any output", block(copy(5, 5)), "Decompress error 1: 0 5 1"},
-        {"farthest copy at the start", block(copy(131, 65539)), "Decompress error 1: 0 65539 127"},
-        // Tokens that need bytes beyond the block: b is where they would have ended.
-        {"short literal past the end", block({0x05, 'A', 'B'}), "Decompress error 2 b=10 max=7"},
-        {"long literal count cut", block({0x00, 0x05}), "Decompress error 2 b=7 max=6"},
-        {"long literal count one byte", block(literal("ok") + Bytes{0x00}), "Decompress error 2 b=10 max=8"},
-        {"long literal data cut", block({0x00, 0x05, 0x00, 'A'}), "Decompress error 2 b=12 max=8"},
-        {"fill cut", block(literal("ABC") + Bytes{0x80, 0x58}), "Decompress error 2 b=11 max=10"},
-        {"copy distance cut", block(literal("ABCDEFGH") + Bytes{0xFF, 0x04}), "Decompress error 2 b=16 max=15"},
-        {"copy control only", block(literal("ABCDEFGH") + Bytes{0xFF}), "Decompress error 2 b=16 max=14"},
+    const Bytes window = counting(65535);
+    const Bytes first_65000(window.begin(), window.begin() + 65000);
+    const FaultCase cases[] = {
+        // Back-references that overlap their own output or reach before the start:
+        // the output so far, the distance, the control byte negated.
+        {"overlap FF 00 00", block(literal("ABCDEFGH") + Bytes{0xFF, 0x00, 0x00}), bad_distance(8, 4, 1)},
+        {"length 6 at distance 5", block(literal("ABCDEFGH") + copy(6, 5)), bad_distance(8, 5, 2)},
+        {"distance 10 of 9", block(literal("ABCDEFGHI") + copy(5, 10)), bad_distance(9, 10, 1)},
+        {"copy before any output", block(copy(5, 5)), bad_distance(0, 5, 1)},
+        {"farthest copy at the start", block(copy(131, 65539)), bad_distance(0, 65539, 127)},
+        {"one byte before the output", block(long_literal(first_65000) + copy(131, 65001)),
+         bad_distance(65000, 65001, 127)},
+        {"longest copy at distance 130", block(long_literal(window) + long_literal(window) + copy(131, 130)),
+         bad_distance(131070, 130, 127)},
+        // Tokens that need bytes beyond the block: where they would have ended, the
+        // block's length.
+        {"short literal past the end", block({0x05, 'A', 'B'}), past_the_end(10, 7)},
+        {"long literal count cut", block({0x00, 0x05}), past_the_end(7, 6)},
+        {"long literal count one byte", block(literal("ok") + Bytes{0x00}), past_the_end(10, 8)},
+        {"long literal data cut", block({0x00, 0x05, 0x00, 'A'}), past_the_end(12, 8)},
+        {"fill cut", block(literal("ABC") + Bytes{0x80, 0x58}), past_the_end(11, 10)},
+        {"copy distance cut", block(literal("ABCDEFGH") + Bytes{0xFF, 0x04}), past_the_end(16, 15)},
+        {"copy control only", block(literal("ABCDEFGH") + Bytes{0xFF}), past_the_end(16, 14)},
     };
-    for (const FatalCase& c : cases) {
+    for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
         DecodeOutcome outcome = decode_block(c.block);
-        EXPECT_EQ(outcome.fatal, c.message);
-        EXPECT_FALSE(outcome.result);
+        EXPECT_TRUE(outcome.compressed);
+        EXPECT_EQ(outcome.fault, c.fault);
+        EXPECT_FALSE(outcome.decoded());
+        EXPECT_TRUE(outcome.output.empty());
     }
 }
 
@@ -152,8 +165,21 @@ TEST(Decompress, BytesAfterTheBlockAreNeverRead)
     // someone else and must not complete the token.
     Bytes memory = block({0x05, 'A', 'B'}) + bytes("CDE");
     DecodeOutcome outcome = decode_block(memory.data(), static_cast<int32_t>(memory.size() - 3));
-    EXPECT_EQ(outcome.fatal, "Decompress error 2 b=10 max=7");
-    EXPECT_FALSE(outcome.result);
+    EXPECT_EQ(outcome.fault, past_the_end(10, 7));
+    EXPECT_FALSE(outcome.decoded());
+}
+
+// The fault leaves the output it was given alone.
+TEST(Decompress, AFaultLeavesTheOutputUntouched)
+{
+    const Bytes bad = block(literal("ABCDEFGH") + copy(6, 5));
+    Buffer out;
+    out.write("kept", 4);
+    BlockDecoding decoding = decompress_block(bad.data(), static_cast<int32_t>(bad.size()), out);
+    EXPECT_TRUE(decoding.compressed);
+    EXPECT_EQ(decoding.fault, bad_distance(8, 5, 2));
+    ASSERT_EQ(out.size(), 4);
+    EXPECT_EQ(std::memcmp(out.data(), "kept", 4), 0);
 }
 
 TEST(Decompress, BlocksThatAreNotCompressedAreRefusedUntouched)
@@ -175,7 +201,9 @@ TEST(Decompress, BlocksThatAreNotCompressedAreRefusedUntouched)
         out.write("kept", 4);
         out.seek(2);
         const uint8_t* data = c.block.empty() ? reinterpret_cast<const uint8_t*>("") : c.block.data();
-        EXPECT_FALSE(decompress_block(data, static_cast<int32_t>(c.block.size()), out).compressed);
+        BlockDecoding decoding = decompress_block(data, static_cast<int32_t>(c.block.size()), out);
+        EXPECT_FALSE(decoding.compressed);
+        EXPECT_EQ(decoding.fault, ReadFault());
         ASSERT_EQ(out.size(), 4);
         EXPECT_EQ(out.cursor(), 2);
         EXPECT_EQ(std::memcmp(out.data(), "kept", 4), 0);
@@ -183,7 +211,9 @@ TEST(Decompress, BlocksThatAreNotCompressedAreRefusedUntouched)
     Buffer out;
     EXPECT_FALSE(decompress_block(nullptr, 10, out).compressed);
     const Bytes valid = block(literal("ABC"));
-    EXPECT_FALSE(decompress_block(valid.data(), -1, out).compressed);
+    BlockDecoding negative = decompress_block(valid.data(), -1, out);
+    EXPECT_FALSE(negative.compressed);
+    EXPECT_EQ(negative.fault, ReadFault());
     EXPECT_EQ(out.size(), 0);
 }
 
@@ -192,7 +222,9 @@ TEST(Decompress, BufferTakesTheDecodedContentOrStaysAsItWas)
     const Bytes compressed = block(literal("ABCDEFGH") + copy(8, 8) + fill('-', 6));
     Buffer buffer;
     buffer.write(compressed.data(), static_cast<int32_t>(compressed.size()));
-    ASSERT_TRUE(decompress_buffer(buffer).compressed);
+    BlockDecoding decoding = decompress_buffer(buffer);
+    ASSERT_TRUE(decoding.compressed);
+    ASSERT_EQ(decoding.fault, ReadFault());
     EXPECT_EQ(buffer.cursor(), 0);
     ASSERT_EQ(buffer.size(), 22);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data()), 22), "ABCDEFGHABCDEFGH------");
@@ -210,7 +242,9 @@ TEST(Decompress, BufferTakesTheDecodedContentOrStaysAsItWas)
     Buffer empty;
     const Bytes nothing = block({0x00, 0x00, 0x00});
     empty.write(nothing.data(), static_cast<int32_t>(nothing.size()));
-    ASSERT_TRUE(decompress_buffer(empty).compressed);
+    BlockDecoding nothing_decoding = decompress_buffer(empty);
+    ASSERT_TRUE(nothing_decoding.compressed);
+    ASSERT_EQ(nothing_decoding.fault, ReadFault());
     EXPECT_EQ(empty.size(), 0);
     EXPECT_EQ(empty.cursor(), 0);
 }
