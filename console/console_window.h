@@ -3,8 +3,8 @@
 
 using WindowHandle = void*;
 
-// Finds the console window by giving the console a unique title for a moment;
-// null when no window has that title (as under Wine). The old title is restored.
+// The window of the console the program runs in, as the system names it; null
+// when there is none (as under Wine). The console's title is left as it is.
 WindowHandle find_console_window();
 
 // Repaints the console window found at start, then pauses for a millisecond so

@@ -336,13 +336,13 @@ TEST(Pager, WithOutputOnAPipeTheDefaultSizeApplies)
 
 // ---------------------------------------------------------------- console window
 
-TEST(ConsoleWindow, TheTitleIsRestoredWhetherOrNotTheWindowIsFound)
+TEST(ConsoleWindow, TheWindowIsAskedOfTheSystemAndTheTitleLeftAlone)
 {
     int exit_code = -1;
     std::string output = scenario::run_to_end(PROBE, {"find-window"}, &exit_code);
     EXPECT_EQ(exit_code, 0);
-    // Wine keeps its console windows apart from the window list: no handle.
-    EXPECT_EQ(output, "[window null title \"probe title\" was \"probe title\"]\r\n");
+    // The console of a run through a pseudo-terminal has a window under Wine too.
+    EXPECT_EQ(output, "[window found title \"probe title\" was \"probe title\"]\r\n");
 }
 
 } // namespace
