@@ -48,15 +48,7 @@ public:
         word(stored);
         value = static_cast<int32_t>(stored);
     }
-    void date(FileDate& value)
-    {
-        int32(value.year);
-        int32(value.month);
-        int32(value.day);
-        int32(value.hour);
-        int32(value.minute);
-        int32(value.second);
-    }
+    void date(FileDate& value) { visit_date_fields(value, *this); }
     void name(String& value)
     {
         if (!too_long && !reader_.read_text(value))

@@ -14,7 +14,7 @@ public:
     explicit HeaderFieldReader(Buffer& block) : block_(block) {}
     void word(uint32_t& value) { block_.read_u32(value); }
     void int32(int32_t& value) { block_.read_i32(value); }
-    void date(FileDate& value) { read_stored_date(block_, value); }
+    void date(FileDate& value) { visit_date_fields(value, *this); }
     // Names become folders, keys and parts of messages; texts are shown and run.
     void name(String& value) { bounded(value, NAME_MAX_BYTES); }
     void text(String& value) { bounded(value, HEADER_TEXT_MAX_BYTES); }
@@ -33,16 +33,6 @@ private:
 };
 
 } // namespace
-
-void read_stored_date(Buffer& block, FileDate& date)
-{
-    block.read_i32(date.year);
-    block.read_i32(date.month);
-    block.read_i32(date.day);
-    block.read_i32(date.hour);
-    block.read_i32(date.minute);
-    block.read_i32(date.second);
-}
 
 ReadFault read_header(Buffer& block, uint32_t key, ArchiveHeader& header, bool* compressed)
 {

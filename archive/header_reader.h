@@ -18,6 +18,3 @@ constexpr int32_t ARCHIVE_PREAMBLE_SIZE = 12; // magic, header block size, key w
 // field). A header that ends early reads as zeros and empty texts.
 // compressed tells whether the block was a compressed block.
 ReadFault read_header(Buffer& block, uint32_t key, ArchiveHeader& header, bool* compressed = nullptr);
-
-// Reads a stored date: six int32 (year, month, day, hour, minute, second).
-void read_stored_date(Buffer& block, FileDate& date);

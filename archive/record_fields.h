@@ -2,10 +2,23 @@
 // reader (archive/) and the writer (tools/archive_writer) both walk, so the two
 // cannot disagree on the layout (archive/FORMAT.md, sections 5 and 7).
 //
-// A visitor has word(uint32_t&), int32(int32_t&), date(FileDate&), name(T&) for a
+// A visitor has word(uint32_t&), int32(int32_t&), date(FileDate&) (which may walk
+// visit_date_fields), name(T&) for a
 // text joined to folders and keys, and text(T&) for a longer text; T is the
 // side's own text type.
 #pragma once
+
+// A stored date: six int32, year first (FileDate).
+template <typename Date, typename Visitor>
+void visit_date_fields(Date& date, Visitor& visit)
+{
+    visit.int32(date.year);
+    visit.int32(date.month);
+    visit.int32(date.day);
+    visit.int32(date.hour);
+    visit.int32(date.minute);
+    visit.int32(date.second);
+}
 
 // The decoded header (ArchiveHeader, or the builder's HeaderRecord).
 template <typename Header, typename Visitor>

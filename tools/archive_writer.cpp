@@ -27,11 +27,7 @@ public:
             out_.push_back(static_cast<uint8_t>(value >> (8 * i)));
     }
     void int32(int32_t value) { word(static_cast<uint32_t>(value)); }
-    void date(const FileDate& date)
-    {
-        for (int32_t field : {date.year, date.month, date.day, date.hour, date.minute, date.second})
-            int32(field);
-    }
+    void date(const FileDate& date) { visit_date_fields(date, *this); }
     void name(const std::string& text) { put_text(text); }
     void text(const std::string& text) { put_text(text); }
 
