@@ -95,20 +95,21 @@ FileDate take_date_ahead(InstallState& state, int32_t& taken)
 }
 
 // The entry's end was checked before anything was stored; a fault now means
-// the archive changed meanwhile, and what was written from it goes.
-void end_unless_sound(const ReadFault& fault, const char* written)
+// the archive changed meanwhile, and what was written from it goes. A fault of
+// the data area itself (a piece, the decoding) is the one reported.
+void end_unless_sound(const ReadFault& fault, const DataAreaStream& stream, const char* written)
 {
     if (!fault)
         return;
     if (written)
         delete_file(written);
-    end_with_archive_fault(fault);
+    end_with_archive_fault(stream.fault() ? stream.fault() : fault);
 }
 
 // Stores the entry whose head the reader has read; font_added is set once a
 // font has been registered.
-void store_entry(InstallState& state, EntryReader& reader, FileEntry& entry, int32_t& dates_taken,
-                 String& made_directory, bool& font_added)
+void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader& reader, FileEntry& entry,
+                 int32_t& dates_taken, String& made_directory, bool& font_added)
 {
     const uint32_t flags = state.header.flags;
     EntryContent content(reader, entry);
@@ -121,7 +122,7 @@ void store_entry(InstallState& state, EntryReader& reader, FileEntry& entry, int
         if (!font)
             state.shared_file_names.append(entry.name);
         if (!ask_overwrite_newer(destination.c_str(), take_date_ahead(state, dates_taken), font ? "font" : "shared")) {
-            end_unless_sound(content.finish(), nullptr);
+            end_unless_sound(content.finish(), stream, nullptr);
             return;
         }
         break;
@@ -141,7 +142,7 @@ void store_entry(InstallState& state, EntryReader& reader, FileEntry& entry, int
     made_directory = directory;
 
     bool stored = store_file(destination.c_str(), content, state.problems);
-    end_unless_sound(content.finish(), stored ? destination.c_str() : nullptr);
+    end_unless_sound(content.finish(), stream, stored ? destination.c_str() : nullptr);
     // The shortcuts are asked for whether or not the file could be written.
     if ((entry.type == ENTRY_NORMAL || entry.type == ENTRY_STARTUP) &&
         (entry.attributes & (ATTR_DESKTOP_SHORTCUT | ATTR_START_MENU_SHORTCUT))) {
@@ -226,7 +227,7 @@ void extract_and_store_files(InstallState& state)
         FileEntry entry;
         if (ReadFault fault = reader.read_head(entry))
             end_with_archive_fault(stream.fault() ? stream.fault() : fault);
-        store_entry(state, reader, entry, dates_taken, made_directory, font_added);
+        store_entry(state, stream, reader, entry, dates_taken, made_directory, font_added);
     }
     state.files.close();
     if (font_added)
