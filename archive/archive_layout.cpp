@@ -2,6 +2,7 @@
 
 #include "archive/corrupt_archive.h"
 #include "archive/header_reader.h"
+#include "archive/little_endian.h"
 #include "core32/string.h"
 
 #include <cstring>
@@ -14,8 +15,7 @@ int32_t word_at(ArchiveFile& file, int64_t position)
     uint8_t bytes[4] = {0, 0, 0, 0};
     if (!file.read_at(position, bytes, 4))
         return 0;
-    return static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                                uint32_t(bytes[3]) << 24);
+    return static_cast<int32_t>(u32_at(bytes));
 }
 
 } // namespace

@@ -1,15 +1,14 @@
 #include "archive/decompress.h"
 
 #include "archive/compressed_block.h"
+#include "archive/little_endian.h"
 #include "archive/token_decoder.h"
 
 #include <cstdint>
 
 bool is_compressed_block(const uint8_t* data, int64_t length)
 {
-    return data && length > COMPRESSED_MIN_BLOCK &&
-           (static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
-            static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24) == COMPRESSED_MAGIC;
+    return data && length > COMPRESSED_MIN_BLOCK && u32_at(data) == COMPRESSED_MAGIC;
 }
 
 BlockDecoding decompress_block(const uint8_t* data, int32_t length, Buffer& out)

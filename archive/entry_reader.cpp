@@ -2,6 +2,7 @@
 
 #include "archive/archive_header.h"
 #include "archive/corrupt_archive.h"
+#include "archive/little_endian.h"
 #include "archive/name_rules.h"
 #include "archive/record_fields.h"
 #include "core32/buffer.h"
@@ -10,12 +11,6 @@
 #include <cstring>
 
 namespace {
-
-inline uint32_t word_of(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
 
 // The sum of the whole little-endian words of n bytes (n a multiple of 4).
 HOT_CODE uint32_t sum_of_words(const uint8_t* bytes, int32_t n)
@@ -40,7 +35,7 @@ public:
     {
         uint8_t bytes[4];
         reader_.read_bytes(bytes, 4);
-        value = word_of(bytes);
+        value = u32_at(bytes);
     }
     void int32(int32_t& value)
     {
@@ -109,7 +104,7 @@ void EntryReader::add_to_sum(const uint8_t* bytes, int32_t n)
         --n;
     }
     if (filled == 4)
-        sum_ += word_of(partial_word_);
+        sum_ += u32_at(partial_word_);
     int32_t whole = n & ~3;
     sum_ += sum_of_words(bytes, whole);
     for (int32_t i = whole; i < n; ++i)

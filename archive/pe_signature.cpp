@@ -1,5 +1,7 @@
 #include "archive/pe_signature.h"
 
+#include "archive/little_endian.h"
+
 namespace {
 
 constexpr int32_t DOS_HEADER_SIZE = 64;
@@ -13,16 +15,6 @@ constexpr int32_t PE32_DIRECTORY_COUNT = 92;    // the count of data directory e
 constexpr int32_t PE32_PLUS_DIRECTORY_COUNT = 108;
 constexpr uint32_t SECURITY_ENTRY_INDEX = 4;
 constexpr int32_t DIRECTORY_ENTRY_SIZE = 8;
-
-uint32_t u16_at(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8;
-}
-
-uint32_t u32_at(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
 
 void clear_range(int64_t field, int32_t size, uint8_t* bytes, int64_t position, int32_t n)
 {

@@ -1,6 +1,7 @@
 #include "archive/token_decoder.h"
 
 #include "archive/compressed_block.h"
+#include "archive/little_endian.h"
 #include "core32/hot_code.h"
 
 #include <cstddef>
@@ -29,11 +30,6 @@
 #endif
 
 namespace {
-
-inline int32_t u16_at(const uint8_t* bytes)
-{
-    return bytes[0] | bytes[1] << 8;
-}
 
 // Moves 32 bytes from src to dest. A back-reference's distance may be shorter
 // than 32: the bytes it copies all lie before dest, which no store here reaches,
@@ -117,7 +113,7 @@ HOT_CODE bool fast_units(Cursor& cursor, ptrdiff_t units, const uint8_t* in_end,
             }
             // A long literal may be longer than the slack: checked in full, and the
             // room is counted again afterwards.
-            const int32_t count = u16_at(in + 1);
+            const int32_t count = static_cast<int32_t>(u16_at(in + 1));
             if (in_end - in < 3 + count || out_end - out < count) {
                 taken = false;
                 break;
@@ -238,7 +234,7 @@ TokenStop decode_tokens(TokenWindow& w)
                 stop = TokenStop::need_input;
                 break;
             }
-            int32_t n = u16_at(in + 1);
+            int32_t n = static_cast<int32_t>(u16_at(in + 1));
             if (available < 3 + n) {
                 w.token_size = 3 + n;
                 stop = TokenStop::need_input;
@@ -268,7 +264,7 @@ TokenStop decode_tokens(TokenWindow& w)
             } else {
                 // A copy of count bytes from distance back; the source lies wholly
                 // in the output before it, so the copy never overlaps itself.
-                int32_t distance = u16_at(in + 1) + DISTANCE_MIN;
+                int32_t distance = static_cast<int32_t>(u16_at(in + 1)) + DISTANCE_MIN;
                 int32_t count = -c + 4;
                 if (distance > out - lowest || distance < count) {
                     w.distance = distance;

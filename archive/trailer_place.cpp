@@ -1,22 +1,17 @@
 #include "archive/trailer_place.h"
 
 #include "archive/archive_header.h"
+#include "archive/little_endian.h"
 
 namespace {
 
 // The trailer and the most padding that can stand between it and the table.
 constexpr int32_t BEFORE_TABLE_SIZE = 4 + CERTIFICATE_TABLE_ALIGNMENT - 1;
 
-int32_t i32_at(const uint8_t* bytes)
-{
-    return static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                                uint32_t(bytes[3]) << 24);
-}
-
 bool magic_at(ProgramBytes& file, int32_t offset)
 {
     uint8_t word[4];
-    return offset > 0 && file.read_at(offset, word, 4) && static_cast<uint32_t>(i32_at(word)) == ARCHIVE_MAGIC;
+    return offset > 0 && file.read_at(offset, word, 4) && u32_at(word) == ARCHIVE_MAGIC;
 }
 
 // Signing pads the file as built with zero bytes up to the table, so that file
@@ -37,7 +32,7 @@ int64_t end_before_table(ProgramBytes& file, int64_t table)
     for (int32_t padding = 0; padding < CERTIFICATE_TABLE_ALIGNMENT && count - padding >= 4; ++padding) {
         if (padding > 0 && before[count - padding] != 0)
             break;
-        int32_t trailer = i32_at(before + count - padding - 4);
+        int32_t trailer = static_cast<int32_t>(u32_at(before + count - padding - 4));
         if (magic_at(file, trailer))
             return table - padding;
         if (trailer != 0 && first_not_zero == 0)

@@ -439,15 +439,9 @@ TEST(Installation, ANameOrLabelThatLeavesItsFolderStopsBeforeAnythingIsWrittenOu
 void remove_product_name(const std::string& setup, const std::string& publisher, const std::string& name)
 {
     std::string bytes = read_file(setup);
-    auto u32 = [&](size_t at) {
-        uint32_t value = 0;
-        for (int i = 3; i >= 0; --i)
-            value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
-        return value;
-    };
-    const size_t archive = u32(bytes.size() - 4);
-    const size_t size = u32(archive + 4);
-    const uint32_t key = u32(archive + 8);
+    const size_t archive = u32_at(bytes, bytes.size() - 4);
+    const size_t size = u32_at(bytes, archive + 4);
+    const uint32_t key = u32_at(bytes, archive + 8);
     std::string header = bytes.substr(archive + 12, size);
     for (size_t i = 0; i < header.size(); ++i)
         header[i] = static_cast<char>(header[i] ^ (key >> (8 * (i % 4))));

@@ -138,13 +138,8 @@ TEST(RoundTrip, ADamagedInstallerLeavesThePrefixAsBefore)
         std::string setup = product.build(options);
         std::string bytes = read_file(setup);
         if (c.compressed) {
-            auto u32 = [&bytes](size_t at) {
-                uint32_t value = 0;
-                for (int i = 3; i >= 0; --i)
-                    value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
-                return value;
-            };
-            const size_t data = u32(bytes.size() - 4) + 12 + u32(u32(bytes.size() - 4) + 4);
+            const size_t archive = u32_at(bytes, bytes.size() - 4);
+            const size_t data = archive + 12 + u32_at(bytes, archive + 4);
             bytes[data + (bytes.size() - 4 - data) / 2] ^= 0x55;
         } else {
             size_t at = bytes.find("Notes of " + product.name);

@@ -136,6 +136,14 @@ std::string read_file(const std::string& linux_path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+uint32_t u32_at(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<uint8_t>(bytes.at(at + i));
+    return value;
+}
+
 void write_file(const std::string& linux_path, const std::string& content)
 {
     std::ofstream out(linux_path, std::ios::binary | std::ios::trunc);

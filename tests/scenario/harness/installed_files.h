@@ -3,6 +3,8 @@
 // products the tests install, made by the builder in a scratch folder.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@ bool path_exists(const std::string& linux_path);
 // How often part occurs in text (overlapping occurrences counted).
 int count_of(const std::string& text, const std::string& part);
 std::string read_file(const std::string& linux_path);
+// The little-endian word at byte at of a file's bytes (read_file).
+uint32_t u32_at(const std::string& bytes, size_t at);
 void write_file(const std::string& linux_path, const std::string& content);
 // Every file below the folder, relative to it with / between names, sorted.
 std::vector<std::string> list_tree(const std::string& linux_folder);
