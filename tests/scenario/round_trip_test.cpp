@@ -154,8 +154,9 @@ TEST(RoundTrip, ADamagedInstallerLeavesThePrefixAsBefore)
         installation.reply("x");
         EXPECT_EQ(installation.wait_exit(), 1);
         const std::string output = installation.output();
-        if (c.ending)
+        if (c.ending) {
             EXPECT_NE(output.find(c.ending), std::string::npos) << output;
+        }
         EXPECT_EQ(output.find("Welcome to"), std::string::npos) << output;
         EXPECT_EQ(output.find("Extracting files"), std::string::npos) << output;
         EXPECT_EQ(traces_of(product), before);
