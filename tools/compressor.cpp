@@ -178,7 +178,7 @@ private:
 
 } // namespace
 
-std::vector<Token> parse_block(const uint8_t* data, size_t size, int level_number)
+std::vector<Token> parse_block(const uint8_t* data, size_t size, int level_number, ParseProgress* progress)
 {
     if (size > MAX_INPUT)
         throw std::length_error("input too large for one compressed block");
@@ -190,7 +190,13 @@ std::vector<Token> parse_block(const uint8_t* data, size_t size, int level_numbe
     MatchFinder finder(data, size, level);
     size_t literal_start = 0;
     size_t pos = 0;
+    const size_t progress_step = size_t(1) << 20;
+    size_t next_report = progress_step;
     while (pos < size) {
+        if (progress && pos >= next_report) {
+            progress->parsed(pos);
+            next_report = pos + progress_step;
+        }
         finder.insert_up_to(pos);
         MatchFinder::Candidate best = finder.best_at(pos);
         if (best.length == 0) {
@@ -224,6 +230,8 @@ std::vector<Token> parse_block(const uint8_t* data, size_t size, int level_numbe
     }
     if (size > literal_start)
         tokens.push_back({TokenKind::literals, static_cast<uint32_t>(size - literal_start), 0, 0});
+    if (progress)
+        progress->parsed(size);
     return tokens;
 }
 
@@ -307,7 +315,7 @@ std::vector<uint8_t> encode_tokens(const std::vector<Token>& tokens, const uint8
     return out;
 }
 
-std::vector<uint8_t> compress_block(const uint8_t* data, size_t size, int level)
+std::vector<uint8_t> compress_block(const uint8_t* data, size_t size, int level, ParseProgress* progress)
 {
-    return encode_tokens(parse_block(data, size, level), data);
+    return encode_tokens(parse_block(data, size, level, progress), data);
 }

@@ -43,8 +43,18 @@ size_t token_price(const Token& token);
 // tokens' prices, or plus the empty long literal when the tokens write nothing.
 size_t block_price(const std::vector<Token>& tokens);
 
+// Told now and then how far a parse has come (bytes of input behind it), so that
+// a caller can show progress; a parse never depends on what the listener does.
+class ParseProgress {
+public:
+    virtual void parsed(size_t bytes_done) = 0;
+
+protected:
+    ~ParseProgress() = default;
+};
+
 // The tokens the encoder chooses for the input at the given level.
-std::vector<Token> parse_block(const uint8_t* data, size_t size, int level);
+std::vector<Token> parse_block(const uint8_t* data, size_t size, int level, ParseProgress* progress = nullptr);
 
 // Writes a complete block (magic, then the tokens); literals are taken from data
 // in order. An empty token list still gives a valid block: the magic and a long
@@ -54,4 +64,5 @@ std::vector<uint8_t> encode_tokens(const std::vector<Token>& tokens, const uint8
 
 // parse_block then encode_tokens. parse_block throws std::length_error for inputs
 // above 0x7F000000 bytes, which the reader's 32-bit positions cannot express.
-std::vector<uint8_t> compress_block(const uint8_t* data, size_t size, int level = DEFAULT_COMPRESSION_LEVEL);
+std::vector<uint8_t> compress_block(const uint8_t* data, size_t size, int level = DEFAULT_COMPRESSION_LEVEL,
+                                    ParseProgress* progress = nullptr);
