@@ -11,4 +11,10 @@ foreach(import IN LISTS imports)
     if(NOT dll_upper MATCHES "^(KERNEL32|USER32|GDI32|ADVAPI32|SHELL32|OLE32|MSVCRT)\\.DLL$")
         message(FATAL_ERROR "${PROGRAM} imports ${dll}, which Windows does not ship")
     endif()
+    # An imported library is loaded and initialised at every start; those that
+    # only some runs need are looked up when used (system/system_library.h).
+    if(NOT dll_upper MATCHES "^(KERNEL32|ADVAPI32|MSVCRT)\\.DLL$")
+        message(FATAL_ERROR "${PROGRAM} imports ${dll}, which every run would load: "
+                            "look its functions up when they are used (system/system_library.h)")
+    endif()
 endforeach()

@@ -1,5 +1,7 @@
 #include "console/console_window.h"
 
+#include "system/system_library.h"
+
 #include <windows.h>
 
 WindowHandle find_console_window()
@@ -11,7 +13,11 @@ WindowHandle find_console_window()
 
 void repaint_console_window(WindowHandle window)
 {
-    if (window)
-        UpdateWindow(static_cast<HWND>(window));
+    // Without a window (no console, or output elsewhere) the window system is
+    // not even loaded.
+    if (window) {
+        if (auto* update_window = system_function<decltype(UpdateWindow)>("user32.dll", "UpdateWindow"))
+            update_window(static_cast<HWND>(window));
+    }
     Sleep(1);
 }

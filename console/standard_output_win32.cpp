@@ -2,28 +2,32 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr int PIECE = 4096; // characters converted and written at a time
 
-// The console that standard output goes to; null when it goes to a pipe or a file.
-// Asked once: where standard output goes does not change during a run, and the
-// question is a call into the system for every line printed.
-HANDLE output_console()
+struct StandardOutput {
+    HANDLE handle = nullptr;
+    bool console = false;
+};
+
+// Where standard output goes: a console, or a pipe, a file or a device. Asked
+// once: it does not change during a run, and the question is a call into the
+// system for every line printed.
+const StandardOutput& standard_output()
 {
     static bool asked = false;
-    static HANDLE console = nullptr;
+    static StandardOutput output;
     if (!asked) {
         asked = true;
-        HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+        output.handle = GetStdHandle(STD_OUTPUT_HANDLE);
         DWORD mode = 0;
-        if (output != nullptr && output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode))
-            console = output;
+        output.console = output.handle != nullptr && output.handle != INVALID_HANDLE_VALUE &&
+                         GetConsoleMode(output.handle, &mode);
     }
-    return console;
+    return output;
 }
 
 // Writes a piece in the console's wide characters; false when the console refuses it.
@@ -37,21 +41,42 @@ bool write_wide(HANDLE console, const char* text, int length)
     return WriteConsoleW(console, wide, static_cast<DWORD>(count), &written, nullptr) != 0;
 }
 
+// Writes bytes to a pipe, a file or a device as the C runtime's text mode always
+// has (a carriage return before every line feed), straight to the handle: the
+// runtime's own writing costs milliseconds a line under Wine when the output is a
+// device such as NUL. Nothing can be done about a write that fails.
+void write_as_text(HANDLE handle, const char* text, int length)
+{
+    char piece[2 * PIECE];
+    int filled = 0;
+    for (int i = 0; i < length; ++i) {
+        if (filled > 2 * PIECE - 2) {
+            DWORD written = 0;
+            WriteFile(handle, piece, static_cast<DWORD>(filled), &written, nullptr);
+            filled = 0;
+        }
+        if (text[i] == '\n')
+            piece[filled++] = '\r';
+        piece[filled++] = text[i];
+    }
+    DWORD written = 0;
+    if (filled > 0)
+        WriteFile(handle, piece, static_cast<DWORD>(filled), &written, nullptr);
+}
+
 } // namespace
 
 void write_standard_output(const char* text)
 {
-    HANDLE console = output_console();
-    if (console == nullptr) {
-        std::fputs(text, stdout);
-        std::fflush(stdout);
+    const StandardOutput& output = standard_output();
+    const char* rest = text;
+    int left = static_cast<int>(std::strlen(text));
+    if (!output.console) {
+        write_as_text(output.handle, rest, left);
         return;
     }
     // The console's code page is its own (OEM as a rule); the program's texts are
     // in the program's (UTF-8): written as wide characters, they show as they are.
-    std::fflush(stdout);
-    const char* rest = text;
-    int left = static_cast<int>(std::strlen(text));
     while (left > 0) {
         int length = left < PIECE ? left : PIECE;
         // A piece ends on a whole character: not inside a UTF-8 sequence.
@@ -59,10 +84,8 @@ void write_standard_output(const char* text)
             --length;
         if (length == 0)
             length = left < PIECE ? left : PIECE;
-        if (!write_wide(console, rest, length)) {
-            std::fwrite(rest, 1, static_cast<size_t>(length), stdout);
-            std::fflush(stdout);
-        }
+        if (!write_wide(output.handle, rest, length))
+            write_as_text(output.handle, rest, length);
         rest += length;
         left -= length;
     }

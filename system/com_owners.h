@@ -2,19 +2,38 @@
 // interface pointers. Neither can be copied.
 #pragma once
 
+#include "system/system_library.h"
+
 #include <windows.h>
 #include <objbase.h>
 
 // CoInitialize for as long as the owner lives. CoUninitialize follows only an
 // initialisation that succeeded (S_FALSE, "already initialised", included),
 // so that every successful call is paired with exactly one release.
+// The library is looked up here, when a shortcut is first made; one that cannot
+// be found fails as an initialisation would.
 class ScopedCom {
 public:
-    ScopedCom() : result_(CoInitialize(nullptr)) {}
+    ScopedCom()
+    {
+        auto* initialize = system_function<decltype(CoInitialize)>("ole32.dll", "CoInitialize");
+        result_ = initialize ? initialize(nullptr) : CO_E_DLLNOTFOUND;
+    }
     ~ScopedCom()
     {
-        if (SUCCEEDED(result_))
-            CoUninitialize();
+        if (!SUCCEEDED(result_))
+            return;
+        if (auto* uninitialize = system_function<decltype(CoUninitialize)>("ole32.dll", "CoUninitialize"))
+            uninitialize();
+    }
+
+    // CoCreateInstance of the library this owner initialised.
+    HRESULT create(REFCLSID type, REFIID interface_id, void** out) const
+    {
+        auto* create_instance = system_function<decltype(CoCreateInstance)>("ole32.dll", "CoCreateInstance");
+        if (!create_instance)
+            return CO_E_DLLNOTFOUND;
+        return create_instance(type, nullptr, CLSCTX_INPROC_SERVER, interface_id, out);
     }
     ScopedCom(const ScopedCom&) = delete;
     ScopedCom& operator=(const ScopedCom&) = delete;
@@ -24,7 +43,7 @@ public:
     HRESULT result() const { return result_; }
 
 private:
-    HRESULT result_;
+    HRESULT result_ = E_FAIL;
 };
 
 // Holds one reference to an interface and releases it at the end.

@@ -1,6 +1,7 @@
 #include "system/fonts.h"
 
 #include "system/registry.h"
+#include "system/system_library.h"
 
 #include <windows.h>
 
@@ -12,7 +13,8 @@ constexpr char FONTS_KEY[] = "Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 
 bool add_font(const char* display_name, const char* file_name)
 {
-    if (AddFontResourceA(file_name) == 0)
+    auto* add_font_resource = system_function<decltype(AddFontResourceA)>("gdi32.dll", "AddFontResourceA");
+    if (!add_font_resource || add_font_resource(file_name) == 0)
         return false;
     if (reg_open_software(FONTS_KEY, false /*current_user*/)) {
         reg_set_string(font_value_name(display_name, file_name).c_str(), file_name, 0);
@@ -23,7 +25,8 @@ bool add_font(const char* display_name, const char* file_name)
 
 bool unload_font(const char* file_name)
 {
-    return RemoveFontResourceA(file_name) != 0;
+    auto* remove_font_resource = system_function<decltype(RemoveFontResourceA)>("gdi32.dll", "RemoveFontResourceA");
+    return remove_font_resource && remove_font_resource(file_name) != 0;
 }
 
 bool forget_font(const char* display_name, const char* file_name)
@@ -39,5 +42,6 @@ bool forget_font(const char* display_name, const char* file_name)
 
 void broadcast_font_change()
 {
-    SendMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
+    if (auto* send_message = system_function<decltype(SendMessageA)>("user32.dll", "SendMessageA"))
+        send_message(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
 }

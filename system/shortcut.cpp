@@ -62,9 +62,7 @@ bool create_shortcut(String& link_path, const char* target, const char* argument
         return false;
 
     ScopedComPtr<IShellLinkA> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                link.out())) ||
-        !link)
+    if (FAILED(com.create(CLSID_ShellLink, IID_IShellLinkA, link.out())) || !link)
         return false;
     if (!set_link(link.get(), target, arguments, working_dir))
         return false;
