@@ -284,6 +284,54 @@ bool reg_delete_software_key(const char* name, bool current_user, bool only_if_e
                                only_if_empty);
 }
 
+namespace {
+
+// The registry's own limit on the depth of keys.
+constexpr int MAX_KEY_DEPTH = 512;
+
+// Deletes name below parent and everything below it, the deepest keys first.
+bool delete_key_tree(HKEY parent, const char* name, int depth)
+{
+    HKEY key = nullptr;
+    if (depth > MAX_KEY_DEPTH ||
+        RegOpenKeyExA(parent, name, REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return false;
+    bool emptied = true;
+    for (;;) {
+        char child[256]; // a key name is at most 255 characters
+        DWORD length = sizeof child;
+        LONG result = RegEnumKeyExA(key, 0, child, &length, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        // A subkey that stays would be found first again and again.
+        if (result != ERROR_SUCCESS || !delete_key_tree(key, child, depth + 1)) {
+            emptied = false;
+            break;
+        }
+    }
+    RegCloseKey(key);
+    return emptied && RegDeleteKeyA(parent, name) == ERROR_SUCCESS;
+}
+
+} // namespace
+
+bool reg_delete_software_key_tree(const char* name, bool current_user)
+{
+    ASSERT_ARGUMENT(name != NULL);
+    String parent;
+    String last;
+    HKEY parent_key = nullptr;
+    // The parent is opened, never created: a key that is not there is not made
+    // in order to find that it has nothing to delete.
+    if (!split_path(software_path(name).c_str(), parent, last) ||
+        RegOpenKeyExA(to_hkey(software_root(current_user)), parent.c_str(), 0, KEY_ALL_ACCESS, &parent_key) !=
+            ERROR_SUCCESS)
+        return false;
+    bool deleted = delete_key_tree(parent_key, last.c_str(), 0);
+    RegCloseKey(parent_key);
+    return deleted;
+}
+
 bool reg_delete_software_subkey(const char* parent, const char* name, bool current_user,
                                 bool only_if_empty)
 {

@@ -100,6 +100,10 @@ bool reg_delete_key(RegKey root, const char* parent, const char* name, bool only
 bool reg_delete_key_path(RegKey root, const char* path, bool only_if_empty);
 // reg_delete_key_path of Software\name.
 bool reg_delete_software_key(const char* name, bool current_user, bool only_if_empty);
+// Deletes Software\name with every key and value below it (a product's own key
+// and the settings the product wrote there itself). A key that is a link is not
+// followed into. false when the key is missing or anything in it stays.
+bool reg_delete_software_key_tree(const char* name, bool current_user);
 // reg_delete_key of name below Software\parent.
 bool reg_delete_software_subkey(const char* parent, const char* name, bool current_user,
                                 bool only_if_empty);

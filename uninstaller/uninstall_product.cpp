@@ -327,8 +327,11 @@ void delete_registry_key_chain(const String& path, bool current_user)
 {
     String key = path;
     for (int pass = 0; pass < MAX_KEY_CHAIN && !key.is_empty(); ++pass) {
-        // The product's own key whatever it holds; a parent only once nothing else is left in it.
-        if (!reg_delete_software_key(key.c_str(), current_user, pass > 0 /*only_if_empty*/))
+        // The product's own key whatever it holds, the keys the product made
+        // below it included; a parent only once nothing else is left in it.
+        bool deleted = pass == 0 ? reg_delete_software_key_tree(key.c_str(), current_user)
+                                 : reg_delete_software_key(key.c_str(), current_user, true /*only_if_empty*/);
+        if (!deleted)
             return;
         if (!remove_last_component(key))
             return;

@@ -77,6 +77,12 @@ TEST(RoundTrip, AutomaticRemovalLeavesThePrefixAsBefore)
         EXPECT_TRUE(seen) << expected;
     }
 
+    // The product wrote settings of its own below its key, as products do: they
+    // go with the key.
+    for (bool current_user : {false, true})
+        ASSERT_EQ(reg_command("add \"" + product.product_key(current_user) + "\\Window\\Recent\" /v File /d notes.txt /f"),
+                  0);
+
     const std::string uninstaller = linux_path(product.install_dir() + "\\Uninstall.EXE");
     int exit_code = 0;
     std::string output = run_to_end(uninstaller, {"/a", "/u:" + product.name}, &exit_code);

@@ -460,6 +460,27 @@ TEST_F(RegistryTest, DeleteSoftwareKeyOpensTheParentThenTestsTheKey)
     opened_keys.clear();
 }
 
+// A product's own key goes with the keys it made below it; the keys beside it
+// stay, a missing key is not made to be deleted, and nothing is left current.
+TEST_F(RegistryTest, DeleteSoftwareKeyTreeTakesEverythingBelowTheKey)
+{
+    raw_set("Maker\\Product", "Version", REG_SZ, std::string("1", 2));
+    raw_set("Maker\\Product\\Window", "Left", REG_DWORD, dword_bytes(10));
+    raw_set("Maker\\Product\\Window\\Recent\\1", "File", REG_SZ, std::string("a", 2));
+    raw_create("Maker\\Product\\Empty");
+    raw_set("Maker\\Other", "Kept", REG_DWORD, dword_bytes(1));
+
+    EXPECT_TRUE(reg_delete_software_key_tree(software_name("Maker\\Product").c_str(), true));
+    EXPECT_FALSE(raw_exists("Maker\\Product"));
+    EXPECT_TRUE(raw_get("Maker\\Other", "Kept").exists);
+    EXPECT_TRUE(reg_current_key == nullptr);
+    EXPECT_TRUE(reg_key_stack.is_empty());
+
+    EXPECT_FALSE(reg_delete_software_key_tree(software_name("Maker\\Product").c_str(), true));
+    EXPECT_FALSE(reg_delete_software_key_tree(software_name("Nobody\\Product").c_str(), true));
+    EXPECT_FALSE(raw_exists("Nobody"));
+}
+
 TEST_F(RegistryTest, DeleteKeyByParentAndName)
 {
     raw_set("Uninstall\\Product", "DisplayName", REG_SZ, std::string("P", 2));
