@@ -60,10 +60,11 @@ bool choose_copy_over(const InstallState& state, const String& location)
 
 // Removes the earlier installation; when that fails the user may go on anyway,
 // otherwise the log goes to the old location and the process ends.
-void remove_earlier_installation(const InstallState& state, const String& location)
+void remove_earlier_installation(InstallState& state, const String& location)
 {
     static const char FAILED[] = "The previous installation could not be uninstalled.\r\n\r\n";
     reg_close();
+    state.uninstall_key_open = false;
     if (!uninstall_product()) {
         bool proceed = false;
         if (!automatic_mode) {
@@ -80,7 +81,8 @@ void remove_earlier_installation(const InstallState& state, const String& locati
             end_program();
         }
     }
-    reg_open_software_or_die(uninstall_key_path(product_name.c_str()).c_str(), false /*current_user*/);
+    // A key the removal left is read on; a new one is made once the directory is answered.
+    open_existing_uninstall_key(state);
     print_line("");
 }
 

@@ -21,7 +21,8 @@ struct InstallState {
     // about a newer copy comes before the content, and the date after it.
     GrowingBlock dates_ahead;
     String install_dir;        // /d: at first, then the settled installation directory
-    String shared_dir;
+    String shared_dir;         // made once the user has agreed to install
+    bool uninstall_key_open = false; // the uninstall key is the current key
     String product_start_menu;
     bool reinstall = false;
     String problems;           // one line per failure the installation survived

@@ -21,18 +21,39 @@ void run_pre_installation_dialogue(InstallState& state)
     prepare_installation(state);
     if (!automatic_mode)
         show_welcome_license_readme(state);
-    if (settle_existing_installation(state))
+    if (!settle_existing_installation(state))
+        settle_install_directory(state);
+    make_product_places(state);
+}
+
+void open_existing_uninstall_key(InstallState& state)
+{
+    String key = uninstall_key_path(product_name.c_str());
+    if (!state.uninstall_key_open && reg_software_key_exists(key.c_str(), false /*current_user*/)) {
+        reg_open_software_or_die(key.c_str(), false /*current_user*/);
+        state.uninstall_key_open = true;
+    }
+}
+
+void make_product_places(InstallState& state)
+{
+    if (!(state.header.flags & FLAG_UNINSTALLABLE))
         return;
-    settle_install_directory(state);
+    create_directory_tree_or_die(state.shared_dir.c_str());
+    if (!state.uninstall_key_open) {
+        reg_open_software_or_die(uninstall_key_path(product_name.c_str()).c_str(), false /*current_user*/);
+        state.uninstall_key_open = true;
+    }
 }
 
 void prepare_installation(InstallState& state)
 {
     const ArchiveHeader& header = state.header;
     if (header.flags & FLAG_UNINSTALLABLE) {
+        // Named now, made once the user has agreed (make_product_places); an
+        // earlier installation's key is read in the meantime.
         state.shared_dir = join_path(common_files_folder().c_str(), header.publisher.c_str());
-        create_directory_tree_or_die(state.shared_dir.c_str());
-        reg_open_software_or_die(uninstall_key_path(product_name.c_str()).c_str(), false /*current_user*/);
+        open_existing_uninstall_key(state);
     }
 
     state.product_start_menu = "Programs\\";

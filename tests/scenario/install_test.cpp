@@ -474,25 +474,44 @@ TEST(Installation, WithoutAProductNameNothingIsInstalled)
     EXPECT_FALSE(path_exists(linux_path("C:\\Program Files\\Common Files\\" + product.maker + std::string(product.name.size(), 'x'))));
 }
 
-TEST(Installation, NoToTheWelcomeOrTheLicenceEndsWithoutAWord)
+// Nothing is made on the machine before the user has agreed: a No to the
+// welcome or the licence, or Escape at the directory, leaves no shared folder,
+// no uninstall key and no installation folder.
+TEST(Installation, NoToTheWelcomeTheLicenceOrTheDirectoryLeavesNothing)
 {
-    for (bool at_license : {false, true}) {
-        SCOPED_TRACE(at_license ? "licence" : "welcome");
-        SampleProduct product(at_license ? "no-licence" : "no-welcome");
-        WineProcess process(product.build(), {});
+    enum class Stop { welcome, licence, directory };
+    for (Stop stop : {Stop::welcome, Stop::licence, Stop::directory}) {
+        const char* tag = stop == Stop::welcome ? "no-welcome" : stop == Stop::licence ? "no-licence" : "no-directory";
+        SCOPED_TRACE(tag);
+        SampleProduct product(tag);
+        SampleOptions options;
+        options.flags = "ask_directory = true";
+        WineProcess process(product.build(options), {});
         ASSERT_TRUE(process.wait_for("on C:\\windows.\r\n")) << process.output();
-        if (at_license) {
+        std::string tail = "No\r\n";
+        if (stop != Stop::welcome) {
             process.reply("y");
             ASSERT_TRUE(process.wait_for("V) View the license agreement.\r\n")) << process.output();
+            tail = "V) View the license agreement.\r\n";
         }
-        process.reply("n");
+        if (stop == Stop::directory) {
+            process.reply("y");
+            ASSERT_TRUE(process.wait_for("(Y/N)")) << process.output();
+            process.reply("n");
+            ASSERT_TRUE(process.wait_for(as_console_text(DIRECTORY_PROMPT) + "\r" + product.install_dir()))
+                << process.output();
+            process.reply("\x1b\x1b"); // a lone escape byte starts a key sequence at a terminal
+            ASSERT_TRUE(process.wait_for("Press any key.")) << process.output();
+            process.reply("x");
+            tail = as_console_text("Installation aborted by the user. Press any key.\r\n");
+        } else {
+            process.reply("n");
+        }
         EXPECT_EQ(process.wait_exit(), 1);
         const std::string& output = process.output();
-        const std::string tail = at_license ? "V) View the license agreement.\r\n" : "No\r\n";
-        EXPECT_EQ(output.substr(output.size() - std::min(output.size(), tail.size())), tail);
-        // The shared folder and the uninstall key stand from the start.
-        EXPECT_TRUE(path_exists(linux_path(product.shared_dir())));
-        EXPECT_NE(reg_export(product.uninstall_key()), "");
+        EXPECT_EQ(output.substr(output.size() - std::min(output.size(), tail.size())), tail) << output;
+        EXPECT_FALSE(path_exists(linux_path(product.shared_dir())));
+        EXPECT_EQ(reg_export(product.uninstall_key()), "");
         EXPECT_FALSE(path_exists(linux_path(product.install_dir())));
     }
 }
