@@ -14,7 +14,7 @@ const CompressionLevel COMPRESSION_LEVELS[] = {
     {"fast", 16, 32, 0, Parse::lazy},
     {"normal", 32, 64, 1, Parse::lazy},
     {"good", 128, MATCH_MAX, 1, Parse::lazy},
-    {"better", 1024, MATCH_MAX, 2, Parse::lazy},
+    {"better", 256, MATCH_MAX, 2, Parse::lazy},
     {"optimal", 0, MATCH_MAX, 0, Parse::optimal},
 };
 const int COMPRESSION_LEVEL_COUNT = sizeof COMPRESSION_LEVELS / sizeof COMPRESSION_LEVELS[0];

@@ -1,5 +1,4 @@
-// Hash chains over the last 64 KiB of input: the match finder of the lazy levels
-// and of the shortest-path levels that trade exactness for speed.
+// Hash chains over the last 64 KiB of input: the match finder of the lazy levels.
 #pragma once
 
 #include "archive/compressed_block.h"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 namespace {
 
@@ -29,7 +30,9 @@ public:
         common_.resize(size);
         before_.resize(size);
         after_.resize(size);
-        divsufsort(block, suffixes_.data(), static_cast<saidx_t>(size));
+        // It fails only when its own buckets cannot be allocated.
+        if (divsufsort(block, suffixes_.data(), static_cast<saidx_t>(size)) != 0)
+            throw std::bad_alloc();
         for (size_t r = 0; r < size; ++r)
             ranks_[static_cast<size_t>(suffixes_[r])] = static_cast<int32_t>(r);
         // common_[r]: the common prefix of the suffixes ranked r - 1 and r (Kasai's

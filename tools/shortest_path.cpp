@@ -87,27 +87,23 @@ void shortest_path(const uint8_t* piece, const MatchTable& table, PathScratch& s
         while (long_literals.front() + LONG_LITERAL_MAX < k)
             long_literals.pop_front();
 
-        // The starts that reach k form one stretch ending at k - MATCH_MIN (a copy
-        // that reaches k from j reaches it from every start after j too): when
-        // k - MATCH_MIN reaches nothing, no earlier start reaches k or beyond.
-        if (k >= static_cast<uint32_t>(MATCH_MIN)) {
-            uint32_t j = k - MATCH_MIN;
-            if (length[j] != 0)
-                copies.push(j, token_value);
+        // The starts whose copies (or fills) reach k form one stretch ending at
+        // k - shortest (one that reaches k from j reaches it from every start after
+        // j too): when k - shortest reaches nothing, no earlier start reaches k or
+        // beyond.
+        auto slide = [&](MinQueue& queue, uint32_t shortest, const auto* longest) {
+            if (k < shortest)
+                return;
+            uint32_t j = k - shortest;
+            if (longest[j] != 0)
+                queue.push(j, token_value);
             else
-                copies.clear();
-            while (!copies.empty() && copies.front() + length[copies.front()] < k)
-                copies.pop_front();
-        }
-        if (k >= static_cast<uint32_t>(FILL_MIN)) {
-            uint32_t j = k - FILL_MIN;
-            if (fill[j] != 0)
-                fills.push(j, token_value);
-            else
-                fills.clear();
-            while (!fills.empty() && fills.front() + fill[fills.front()] < k)
-                fills.pop_front();
-        }
+                queue.clear();
+            while (!queue.empty() && queue.front() + longest[queue.front()] < k)
+                queue.pop_front();
+        };
+        slide(copies, MATCH_MIN, length);
+        slide(fills, FILL_MIN, fill);
 
         uint32_t from = short_literals.front();
         uint32_t best = cost[from] + (k - from) + SHORT_LITERAL_CONTROL;
