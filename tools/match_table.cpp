@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -22,38 +23,39 @@ struct Copy {
 class SuffixSearch {
 public:
     SuffixSearch(const uint8_t* block, size_t size, MatchScratch& scratch)
-        : suffixes_(scratch.suffixes), ranks_(scratch.ranks), common_(scratch.common), before_(scratch.before),
-          after_(scratch.after), size_(size)
+        : sorted_(scratch.suffixes), ranks_(scratch.ranks), before_(scratch.before), after_(scratch.after),
+          size_(size)
     {
-        suffixes_.resize(size);
+        if (size > POSITION_MASK + 1)
+            throw std::length_error("piece too large for its suffix array");
+        sorted_.resize(size);
         ranks_.resize(size);
-        common_.resize(size);
         before_.resize(size);
         after_.resize(size);
         // It fails only when its own buckets cannot be allocated.
-        if (divsufsort(block, suffixes_.data(), static_cast<saidx_t>(size)) != 0)
+        if (divsufsort(block, reinterpret_cast<saidx_t*>(sorted_.data()), static_cast<saidx_t>(size)) != 0)
             throw std::bad_alloc();
         for (size_t r = 0; r < size; ++r)
-            ranks_[static_cast<size_t>(suffixes_[r])] = static_cast<int32_t>(r);
-        // common_[r]: the common prefix of the suffixes ranked r - 1 and r (Kasai's
-        // method: one position on, the prefix is at most one byte shorter).
-        // The same prefixes are kept by position too (before_, after_), read in
-        // order of position where a search starts.
+            ranks_[sorted_[r]] = static_cast<uint32_t>(r);
+        // The common prefix of the suffixes ranked r - 1 and r goes into the top
+        // byte of sorted_[r], beside the position, so that a search walking the
+        // order reads one word a step (Kasai's method: one position on, the prefix
+        // is at most one byte shorter). The same prefixes are kept by position too
+        // (before_, after_), read in order of position where a search starts.
         size_t h = 0;
-        common_[0] = 0;
-        after_[static_cast<size_t>(suffixes_[size - 1])] = 0;
+        after_[sorted_[size - 1]] = 0;
         for (size_t i = 0; i < size; ++i) {
-            size_t r = static_cast<size_t>(ranks_[i]);
+            size_t r = ranks_[i];
             if (r == 0) {
                 before_[i] = 0;
                 h = 0;
                 continue;
             }
-            size_t j = static_cast<size_t>(suffixes_[r - 1]);
+            size_t j = sorted_[r - 1] & POSITION_MASK;
             while (i + h < size && j + h < size && block[i + h] == block[j + h])
                 ++h;
             uint8_t common = static_cast<uint8_t>(std::min<size_t>(h, 255));
-            common_[r] = common;
+            sorted_[r] = static_cast<uint32_t>(i) | static_cast<uint32_t>(common) << COMMON_SHIFT;
             before_[i] = common;
             after_[j] = common;
             if (h > 0)
@@ -69,8 +71,8 @@ public:
             return {};
         size_t best = beat;
         size_t best_distance = 0;
-        auto consider = [&](size_t common, size_t r) {
-            size_t source = static_cast<size_t>(suffixes_[r]);
+        auto consider = [&](size_t common, uint32_t entry) {
+            size_t source = entry & POSITION_MASK;
             if (source >= pos || pos - source > static_cast<size_t>(DISTANCE_MAX))
                 return;
             // Not overlapping its own output: no longer than its distance.
@@ -80,20 +82,21 @@ public:
                 best_distance = pos - source;
             }
         };
-        size_t rank = static_cast<size_t>(ranks_[pos]);
+        size_t rank = ranks_[pos];
         size_t common = limit;
         for (size_t r = rank; r > 0; --r) {
-            common = std::min<size_t>(common, common_[r]);
+            common = std::min<size_t>(common, sorted_[r] >> COMMON_SHIFT);
             if (common <= best)
                 break;
-            consider(common, r - 1);
+            consider(common, sorted_[r - 1]);
         }
         common = limit;
         for (size_t r = rank + 1; r < size_; ++r) {
-            common = std::min<size_t>(common, common_[r]);
+            uint32_t entry = sorted_[r];
+            common = std::min<size_t>(common, entry >> COMMON_SHIFT);
             if (common <= best)
                 break;
-            consider(common, r);
+            consider(common, entry);
         }
         if (best_distance == 0)
             return {};
@@ -101,9 +104,11 @@ public:
     }
 
 private:
-    std::vector<int32_t>& suffixes_;
-    std::vector<int32_t>& ranks_;
-    std::vector<uint8_t>& common_;
+    static constexpr int COMMON_SHIFT = 24;
+    static constexpr uint32_t POSITION_MASK = (uint32_t{1} << COMMON_SHIFT) - 1;
+
+    std::vector<uint32_t>& sorted_; // suffixes in sorted order, then with their common prefix
+    std::vector<uint32_t>& ranks_;
     std::vector<uint8_t>& before_;
     std::vector<uint8_t>& after_;
     size_t size_;

@@ -20,9 +20,8 @@ struct MatchTable {
 // Buffers kept from piece to piece (fresh memory costs a page fault per 4 KiB,
 // so a thread reuses them).
 struct MatchScratch {
-    std::vector<int32_t> suffixes; // suffix array of history and piece
-    std::vector<int32_t> ranks;    // its inverse
-    std::vector<uint8_t> common;   // common prefix of neighbouring suffixes, at most 255
+    std::vector<uint32_t> suffixes; // suffix array of history and piece
+    std::vector<uint32_t> ranks;    // its inverse
     std::vector<uint8_t> before;   // by position: common prefix with the suffix ranked before
     std::vector<uint8_t> after;    // by position: common prefix with the suffix ranked after
 };
