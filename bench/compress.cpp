@@ -14,6 +14,8 @@
 #include "core32/buffer.h"
 #include "core32/fatal.h"
 #include "tools/compressor.h"
+#include "tools/piece_parse.h"
+#include "tools/token_sink.h"
 
 #include <lz4.h>
 #include <lz4hc.h>
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -80,6 +83,15 @@ double seconds_of(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The processor time of the calling thread: on a machine shared with other work,
+// what a parse on one thread costs a core of its own.
+double thread_cpu_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // Decoding is quick: the best of several runs.
 constexpr int DECODE_RUNS = 10;
 
@@ -112,6 +124,8 @@ struct Row {
     std::string codec;
     size_t size = 0;
     double compress_seconds = 0;
+    double one_thread_seconds = 0; // ours only: the parse on one thread, then the encoding
+    double one_thread_cpu_seconds = 0; // the same, the processor time of that thread
     double decompress_seconds = 0;
     // Ours only: streaming through the installer's window (decompress_seconds is
     // that one), into an output of the known size, and by decompress_block.
@@ -206,6 +220,14 @@ Row ours(const Bytes& input, int level, Lz4Yardstick& lz4)
     Bytes block;
     row.compress_seconds = seconds_of([&] { block = compress_block(input.data(), input.size(), level); });
     row.size = block.size();
+    double cpu_start = thread_cpu_seconds();
+    row.one_thread_seconds = seconds_of([&] {
+        TokenList list;
+        parse_in_pieces(input.data(), input.size(), compression_level(level), 1, list, nullptr);
+        if (encode_tokens(list.tokens, input.data()) != block)
+            fail("our block differs on one thread");
+    });
+    row.one_thread_cpu_seconds = thread_cpu_seconds() - cpu_start;
 
     // Streaming, first checked against the input, then timed.
     std::vector<uint8_t> window(WINDOW_CAPACITY);
@@ -315,15 +337,22 @@ int main()
     for (int level = 1; level <= COMPRESSION_LEVEL_COUNT; ++level)
         rows.push_back(ours(input, level, lz4));
     const Row& reference = rows.front();
+    const double optimum = static_cast<double>(rows.back().size); // the highest level's: the format's optimum
     auto speed = [&](double seconds) { return megabytes / seconds; };
 
-    std::printf("\n%-18s %11s %7s %11s %8s %11s %7s %11s %7s %11s %7s\n", "codec", "bytes", "size", "compress",
-                "vs zlib", "decompress", "vs LZ4", "prealloc", "vs LZ4", "in memory", "vs LZ4");
+    std::printf("\n%-18s %11s %7s %9s %11s %8s %11s %11s %11s %7s %11s %7s %11s %7s\n", "codec", "bytes", "size",
+                "vs optim", "compress", "vs zlib", "one thread", "(its cpu)", "decompress", "vs LZ4", "prealloc", "vs LZ4",
+                "in memory", "vs LZ4");
     for (const Row& row : rows) {
-        std::printf("%-18s %11zu %6.2f%% %6.1f MB/s %7.2fx %6.0f MB/s", row.codec.c_str(), row.size,
+        std::printf("%-18s %11zu %6.2f%% %+8.3f%% %6.1f MB/s %7.2fx", row.codec.c_str(), row.size,
                     100.0 * static_cast<double>(row.size) / static_cast<double>(input.size()),
-                    speed(row.compress_seconds), reference.compress_seconds / row.compress_seconds,
-                    speed(row.decompress_seconds));
+                    100.0 * (static_cast<double>(row.size) / optimum - 1), speed(row.compress_seconds),
+                    reference.compress_seconds / row.compress_seconds);
+        if (row.paired)
+            std::printf(" %6.1f MB/s %6.1f MB/s", speed(row.one_thread_seconds), speed(row.one_thread_cpu_seconds));
+        else
+            std::printf(" %11s %11s", "", "");
+        std::printf(" %6.0f MB/s", speed(row.decompress_seconds));
         if (row.paired) {
             std::printf(" %6.2fx", row.streaming.ratio());
             for (const PairedSeconds& paired : {row.preallocated, row.in_memory})
@@ -332,7 +361,10 @@ int main()
         std::printf("\n");
     }
     std::printf(
-        "\nsize: compressed size relative to the input; compress vs zlib: speed relative to zlib 9.\n"
+        "\nsize: compressed size relative to the input; vs optim: size above the optimum of our format (the\n"
+        "highest level's, an optimal parse). compress: our parse on all %u cores; vs zlib: speed relative\n"
+        "to zlib 9; one thread: our parse on one thread (the same block), and by the processor time of\n"
+        "that thread (its cpu: the speed on a core of its own while other work shares the machine).\n"
         "Speeds count decoded (input) bytes per second, best of %d runs. decompress: each codec's own\n"
         "decoding, LZ4 and zlib into an output allocated beforehand, ours streaming as the setup program\n"
         "decodes the data area (one reused 1 MiB window that starts over keeping %d bytes of history).\n"
@@ -340,6 +372,6 @@ int main()
         "memory: it allocates its output and doubles it as it grows, the header's path; its time is mostly\n"
         "fresh memory). vs LZ4: each of our timings alternates with one of LZ4 HC 12's decoder in the\n"
         "same rounds; the ratio of the two bests (above 1: ours is faster).\n",
-        DECODE_RUNS, HISTORY_KEPT);
+        parse_threads(), DECODE_RUNS, HISTORY_KEPT);
     return 0;
 }

@@ -95,7 +95,9 @@ Bytes encode_header(const HeaderRecord& header)
     return out;
 }
 
-Bytes encode_entry(const EntryRecord& entry)
+namespace {
+
+void append_entry(Bytes& out, const EntryRecord& entry)
 {
     const StoredEntryFields fields{entry.name,
                                    entry.type,
@@ -104,21 +106,34 @@ Bytes encode_entry(const EntryRecord& entry)
                                    archive_checksum(entry.content),
                                    entry.date,
                                    entry.label};
-    Bytes out;
     // Named up to a zero byte, which the message could not carry.
     FieldWriter writer(out, "the entry " + quoted_name(entry.name.substr(0, entry.name.find('\0'))));
     visit_entry_head(fields, writer);
     out.insert(out.end(), entry.content.begin(), entry.content.end());
     visit_entry_tail(fields, writer);
+}
+
+} // namespace
+
+Bytes encode_entry(const EntryRecord& entry)
+{
+    Bytes out;
+    append_entry(out, entry);
     return out;
 }
 
-Bytes encode_data_area(const std::vector<EntryRecord>& entries, uint32_t flags, int level)
+Bytes encode_data_area(std::vector<EntryRecord> entries, uint32_t flags, int level)
 {
+    // Room for every entry at once (the fields are a few dozen bytes besides the
+    // texts): the data area is never copied as it grows.
+    size_t room = 0;
+    for (const EntryRecord& entry : entries)
+        room += entry.content.size() + entry.name.size() + entry.label.size() + 64;
     Bytes decoded;
-    for (const EntryRecord& entry : entries) {
-        Bytes stored = encode_entry(entry);
-        decoded.insert(decoded.end(), stored.begin(), stored.end());
+    decoded.reserve(room);
+    for (EntryRecord& entry : entries) {
+        append_entry(decoded, entry);
+        Bytes().swap(entry.content);
         checked_size(decoded.size(), "the data area");
     }
     if (!(flags & FLAG_COMPRESSED)) {
@@ -153,8 +168,8 @@ void check_stored_sizes(int64_t data_area_size, int64_t program_size, int64_t li
                          "data area on continuation disks");
 }
 
-ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header,
-                           const std::vector<EntryRecord>& entries, const WriteOptions& options,
+ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header, std::vector<EntryRecord> entries,
+                           const WriteOptions& options,
                            void (*progress)(const char* text))
 {
     if (stub.size() < 4 || stub[stub.size() - 1] || stub[stub.size() - 2] || stub[stub.size() - 3] ||
@@ -173,11 +188,12 @@ ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header,
 
     if (progress && (header.flags & FLAG_COMPRESSED))
         progress("compressing the data area");
-    Bytes data_area = encode_data_area(entries, header.flags, options.level);
+    const int32_t file_count = checked_size(entries.size(), "the file list");
+    Bytes data_area = encode_data_area(std::move(entries), header.flags, options.level);
 
     HeaderRecord stored = header;
     stored.stub_checksum = archive_checksum(first);
-    stored.file_count = checked_size(entries.size(), "the file list");
+    stored.file_count = file_count;
     check_stored_sizes(static_cast<int64_t>(data_area.size()), 0 /*the program file comes later*/, options.size_limit);
     stored.data_size = static_cast<int32_t>(data_area.size());
     Bytes decoded_header = encode_header(stored);

@@ -80,8 +80,9 @@ Bytes encode_entry(const EntryRecord& entry);
 // FLAG_COMPRESSED in flags one compressed block XORed with its length's low byte.
 // Never empty: a data area without entries holds one ignored byte (or an empty
 // compressed block), since the setup program looks for Disk2.QVN when the
-// program file holds no data bytes.
-Bytes encode_data_area(const std::vector<EntryRecord>& entries, uint32_t flags, int level);
+// program file holds no data bytes. Each entry's content is released once it is
+// in the data area, so that the input is not held twice while it is compressed.
+Bytes encode_data_area(std::vector<EntryRecord> entries, uint32_t flags, int level);
 
 // Throws BuildError when the stored data area (data_area_size bytes) or the
 // program file (program_size bytes: stub, preamble, header block, the data
@@ -94,8 +95,10 @@ void check_stored_sizes(int64_t data_area_size, int64_t program_size, int64_t li
 // as zero. Throws BuildError when the stub is not bare, the archive is too large
 // for the format, or the medium cannot hold the stub, the header and the trailer.
 // progress (may be null) receives short status texts during long work.
-ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header,
-                           const std::vector<EntryRecord>& entries, const WriteOptions& options,
+// The entries are taken (a caller done with them moves them in): their contents
+// are released as the data area is made.
+ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header, std::vector<EntryRecord> entries,
+                           const WriteOptions& options,
                            void (*progress)(const char* text) = nullptr);
 
 // The name of files[index] of an image (index >= 1): continuation_name(index + 1).

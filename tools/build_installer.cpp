@@ -210,7 +210,7 @@ ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, Progre
     std::vector<EntryRecord> entries = collect_entries(manifest, newest, progress);
     HeaderRecord header = manifest.header;
     header.archive_date = choose_archive_date(manifest, newest);
-    return write_archive(stub, header, entries, manifest.options, progress);
+    return write_archive(stub, header, std::move(entries), manifest.options, progress);
 }
 
 std::vector<std::string> write_image(const ArchiveImage& image, const std::string& output)

@@ -1,19 +1,27 @@
 // The builder's side of the compressed block (byte layout in archive/FORMAT.md,
-// constants in archive/compressed_block.h): hash chains over the last 64 KiB,
-// lazy matching, fill runs for repeated bytes, and literal runs coded in whichever
-// way costs fewer bytes.
+// constants in archive/compressed_block.h). The levels up to the highest take
+// the longest token found on hash chains, with lazy matching; the highest
+// chooses the cheapest token sequence of all, as a shortest path over positions
+// through every copy in reach (the optimal parse).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// One row of the level table: how hard the match finder works.
+enum class Parse {
+    lazy,    // the longest token found at each position, or one a little further on
+    optimal, // the cheapest token sequence of all: the format's optimum
+};
+
+// One row of the level table: how the tokens are chosen and how hard the match
+// finder works.
 struct CompressionLevel {
     const char* name;
-    int max_chain;   // candidates tried per position
-    int nice_length; // a match this long ends the search at once
-    int lazy;        // positions ahead tried before a match is taken (0, 1 or 2)
+    int max_chain;   // lazy: hash-chain candidates tried per position
+    int nice_length; // lazy: a match this long ends the search at once
+    int lazy;        // lazy: positions ahead tried before a match is taken (0, 1 or 2)
+    Parse parse;
 };
 
 // Levels 1 to COMPRESSION_LEVEL_COUNT; other numbers are clamped to that range.

@@ -1,0 +1,152 @@
+#include "tools/shortest_path.h"
+
+#include "archive/compressed_block.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+// Every token's price, in the bytes encode_tokens writes.
+constexpr uint32_t SHORT_LITERAL_CONTROL = 1;
+constexpr uint32_t LONG_LITERAL_CONTROL_BYTES = 3;
+constexpr uint32_t TOKEN_BYTES = 3; // a fill or a copy
+
+enum Step : uint32_t { literal_step = 0, copy_step = 1, fill_step = 2 };
+constexpr int STEP_SHIFT = 30;
+constexpr uint32_t START_MASK = (uint32_t{1} << STEP_SHIFT) - 1;
+
+// A double-ended queue of positions over a ring, for sliding-window minima:
+// positions in increasing order, their values increasing too, so the front is the
+// cheapest one still in the window.
+class MinQueue {
+public:
+    MinQueue(uint32_t* ring, size_t capacity) : ring_(ring), mask_(capacity - 1) {}
+
+    bool empty() const { return head_ == tail_; }
+    uint32_t front() const { return ring_[head_ & mask_]; }
+    void pop_front() { ++head_; }
+    void clear() { head_ = tail_; }
+
+    // Adds pos, dropping every position before it that is no cheaper: pos stays
+    // in the window at least as long as they do.
+    template <class Value>
+    void push(uint32_t pos, Value value)
+    {
+        auto v = value(pos);
+        while (tail_ != head_ && value(ring_[(tail_ - 1) & mask_]) >= v)
+            --tail_;
+        ring_[tail_++ & mask_] = pos;
+    }
+
+private:
+    uint32_t* ring_;
+    size_t mask_;
+    size_t head_ = 0;
+    size_t tail_ = 0;
+};
+
+// Ring sizes: powers of two above the most positions each window holds.
+constexpr size_t SHORT_RING = 128;
+constexpr size_t LONG_RING = 65536;
+constexpr size_t COPY_RING = 256;
+constexpr size_t FILL_RING = 512;
+
+} // namespace
+
+void shortest_path(const uint8_t* piece, const MatchTable& table, PathScratch& scratch, std::vector<Token>& out)
+{
+    const uint32_t n = static_cast<uint32_t>(table.length.size());
+    if (n == 0)
+        return;
+    std::vector<uint32_t>& cost = scratch.cost;
+    std::vector<uint32_t>& step = scratch.step;
+    cost.resize(n + 1);
+    step.resize(n + 1);
+    scratch.queue.resize(SHORT_RING + LONG_RING + COPY_RING + FILL_RING);
+    uint32_t* ring = scratch.queue.data();
+    MinQueue short_literals(ring, SHORT_RING);
+    MinQueue long_literals(ring + SHORT_RING, LONG_RING);
+    MinQueue copies(ring + SHORT_RING + LONG_RING, COPY_RING);
+    MinQueue fills(ring + SHORT_RING + LONG_RING + COPY_RING, FILL_RING);
+
+    // A literal token from j to k costs k - j bytes and its control bytes, so
+    // literals compare starts by cost[j] - j; a fill or copy costs the same at
+    // any length, so those compare by cost[j].
+    auto literal_value = [&](uint32_t j) { return static_cast<int64_t>(cost[j]) - j; };
+    auto token_value = [&](uint32_t j) { return cost[j]; };
+    const uint8_t* length = table.length.data();
+    const uint16_t* fill = table.fill.data();
+
+    cost[0] = 0;
+    for (uint32_t k = 1; k <= n; ++k) {
+        short_literals.push(k - 1, literal_value);
+        long_literals.push(k - 1, literal_value);
+        while (short_literals.front() + SHORT_LITERAL_MAX < k)
+            short_literals.pop_front();
+        while (long_literals.front() + LONG_LITERAL_MAX < k)
+            long_literals.pop_front();
+
+        // The starts whose copies (or fills) reach k form one stretch ending at
+        // k - shortest (one that reaches k from j reaches it from every start after
+        // j too): when k - shortest reaches nothing, no earlier start reaches k or
+        // beyond.
+        auto slide = [&](MinQueue& queue, uint32_t shortest, const auto* longest) {
+            if (k < shortest)
+                return;
+            uint32_t j = k - shortest;
+            if (longest[j] != 0)
+                queue.push(j, token_value);
+            else
+                queue.clear();
+            while (!queue.empty() && queue.front() + longest[queue.front()] < k)
+                queue.pop_front();
+        };
+        slide(copies, MATCH_MIN, length);
+        slide(fills, FILL_MIN, fill);
+
+        uint32_t from = short_literals.front();
+        uint32_t best = cost[from] + (k - from) + SHORT_LITERAL_CONTROL;
+        uint32_t kind = literal_step;
+        uint32_t far = long_literals.front();
+        uint32_t long_cost = cost[far] + (k - far) + LONG_LITERAL_CONTROL_BYTES;
+        if (long_cost < best) {
+            best = long_cost;
+            from = far;
+        }
+        // On a tie, literals: the way back then takes the token that starts
+        // earliest (a run of 262 is a fill of 261, then one literal).
+        if (!fills.empty() && cost[fills.front()] + TOKEN_BYTES < best) {
+            from = fills.front();
+            best = cost[from] + TOKEN_BYTES;
+            kind = fill_step;
+        }
+        if (!copies.empty() && cost[copies.front()] + TOKEN_BYTES < best) {
+            from = copies.front();
+            best = cost[from] + TOKEN_BYTES;
+            kind = copy_step;
+        }
+        cost[k] = best;
+        step[k] = kind << STEP_SHIFT | from;
+    }
+
+    // Back from the end, then the tokens in order.
+    const size_t first = out.size();
+    for (uint32_t k = n; k > 0;) {
+        uint32_t from = step[k] & START_MASK;
+        uint32_t length_here = k - from;
+        switch (step[k] >> STEP_SHIFT) {
+        case literal_step:
+            out.push_back({TokenKind::literals, length_here, 0, 0});
+            break;
+        case copy_step:
+            out.push_back({TokenKind::match, length_here, table.distance[from], 0});
+            break;
+        default:
+            out.push_back({TokenKind::fill, length_here, 0, piece[from]});
+            break;
+        }
+        k = from;
+    }
+    std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+}
