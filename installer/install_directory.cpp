@@ -7,6 +7,7 @@
 #include "system/directories.h"
 #include "system/path_text.h"
 #include "system/shell_folders.h"
+#include "uninstaller/uninstall_key.h"
 
 namespace {
 
@@ -38,12 +39,25 @@ bool refuse_directory(const String& directory)
     return false;
 }
 
+// How many folders above directory are missing: making directory makes them,
+// and the removal takes them again once they are empty (a maker's folder).
+int missing_folders_above(const String& directory)
+{
+    int missing = 0;
+    String folder = directory;
+    while (missing < static_cast<int>(MAX_FOLDERS_ABOVE) && remove_last_component(folder) &&
+           !directory_exists(folder.c_str()))
+        ++missing;
+    return missing;
+}
+
 } // namespace
 
 void settle_install_directory(InstallState& state)
 {
     String& directory = state.install_dir;
     if (automatic_mode || !(state.header.flags & FLAG_ASK_DIRECTORY)) {
+        state.made_folders_above = missing_folders_above(directory);
         create_directory_tree_or_die(directory.c_str());
         return;
     }
@@ -63,6 +77,7 @@ void settle_install_directory(InstallState& state)
         print_line("");
         if (!yes)
             continue;
+        state.made_folders_above = exists ? 0 : missing_folders_above(directory);
         if (exists || create_directory_tree(directory.c_str()))
             return;
         print_message("Unable to create directory: %s\r\n", directory.c_str());

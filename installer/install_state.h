@@ -21,6 +21,7 @@ struct InstallState {
     // about a newer copy comes before the content, and the date after it.
     GrowingBlock dates_ahead;
     String install_dir;        // /d: at first, then the settled installation directory
+    int made_folders_above = 0; // folders above install_dir that this installation made
     String shared_dir;         // made once the user has agreed to install
     bool uninstall_key_open = false; // the uninstall key is the current key
     String product_start_menu;

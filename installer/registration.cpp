@@ -210,6 +210,9 @@ void store_uninstall_info(InstallState& state)
     reg_set_string("SharedPath", state.shared_dir.c_str(), REG_DELETE_IF_EMPTY);
     reg_set_string("ProductFonts", state.font_list.c_str(), REG_DELETE_IF_EMPTY);
     reg_set_dword("ProductFlags", header.flags, 0);
+    // Copying over an installation leaves the count of the one that made the folders.
+    if (state.made_folders_above > 0)
+        reg_set_dword(MADE_FOLDERS_ABOVE, static_cast<uint32_t>(state.made_folders_above), 0);
     reg_set_string("UninstallBatch1", header.pre_uninstall_batch.c_str(), REG_DELETE_IF_EMPTY);
     reg_set_string("UninstallBatch2", header.post_uninstall_batch.c_str(), REG_DELETE_IF_EMPTY);
 

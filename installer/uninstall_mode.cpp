@@ -15,7 +15,8 @@ void run_uninstall_mode()
         usage_error("Product name required");
     print_uninstaller_banner();
     String location;
-    bool removed = uninstall_product(&location);
+    int folders_above = 0;
+    bool removed = uninstall_product(&location, &folders_above);
     if (!automatic_mode) {
         print_line("Press any key to exit.");
         flush_keyboard();
@@ -25,6 +26,6 @@ void run_uninstall_mode()
     // it is needed again to finish the job. And only the product's own copy
     // goes: an uninstaller started from another product's folder stays there.
     if (removed && lies_inside(module_file_name().c_str(), location.c_str()))
-        start_self_removal();
+        start_self_removal(folders_above);
     end_program();
 }

@@ -68,11 +68,16 @@ String batch_command_line(const char* batch_path, const char* directory, const c
     return line;
 }
 
-String self_removal_batch_text(const char* program)
+String self_removal_batch_text(const char* program, int folders_above)
 {
     String text;
     text.format(":Repeat\r\ndel \"%s\"\r\nif exist \"%s\" goto Repeat\r\n", program, program);
-    text.append_format("rd \"%s\"\r\n", parent_directory(program).c_str());
+    String folder = parent_directory(program);
+    text.append_format("rd \"%s\"\r\n", folder.c_str());
+    for (int i = 0; i < folders_above && remove_last_component(folder) && !folder.ends_with_char('\\') &&
+                    !folder.ends_with_char(':');
+         ++i)
+        text.append_format("rd \"%s\"\r\n", folder.c_str());
     text.append_format("del \"%s\"", SELF_REMOVAL_BATCH);
     return text;
 }

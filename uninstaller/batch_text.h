@@ -31,6 +31,8 @@ constexpr const char SELF_REMOVAL_BATCH[] = "c:\\delunins.bat";
 
 // The self-removal batch for the program file: a loop that deletes the
 // program until it is gone, the removal of its folder (parent_directory: a
-// folder at a drive root keeps its backslash), and the deletion of the batch
-// itself, whose line has no line end.
-String self_removal_batch_text(const char* program);
+// folder at a drive root keeps its backslash), then of as many folders above
+// it as folders_above says (the ones the installation made; rd leaves a folder
+// that is not empty, and a drive root is never named), and the deletion of the
+// batch itself, whose line has no line end.
+String self_removal_batch_text(const char* program, int folders_above = 0);

@@ -33,7 +33,7 @@ bool is_ascii(const String& text)
 
 } // namespace
 
-bool start_self_removal()
+bool start_self_removal(int folders_above)
 {
     String program = module_file_name();
     if (program.is_empty())
@@ -46,7 +46,7 @@ bool start_self_removal()
         if (!short_program.is_empty())
             program = short_program;
     }
-    if (!write_file(SELF_REMOVAL_BATCH, self_removal_batch_text(program.c_str()).c_str()))
+    if (!write_file(SELF_REMOVAL_BATCH, self_removal_batch_text(program.c_str(), folders_above).c_str()))
         return false;
     String command = command_interpreter() + " /c " + SELF_REMOVAL_BATCH;
     // The root of the current drive: the batch removes the program's folder,

@@ -6,4 +6,6 @@
 // minimised console of its own, then raises this program's priority and lets
 // the batch go. true when the batch was written and started; the caller ends
 // the process at once.
-bool start_self_removal();
+// folders_above: the folders above the program's that the installation made,
+// removed after it when nothing else is in them.
+bool start_self_removal(int folders_above = 0);

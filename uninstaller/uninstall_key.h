@@ -11,6 +11,13 @@
 constexpr char UNINSTALL_KEY_PARENT[] = "Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr char SHARED_COUNTS_KEY[] = "Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
+// The uninstall key's count of the folders above the installation directory
+// that the installation made (a maker's folder): its removal takes them again
+// when they are empty. Written only when the installation made some.
+constexpr const char MADE_FOLDERS_ABOVE[] = "MadeFoldersAbove";
+// A count above this is not one an installation wrote.
+constexpr uint32_t MAX_FOLDERS_ABOVE = 32;
+
 inline String uninstall_key_path(const char* product)
 {
     return join_path(UNINSTALL_KEY_PARENT, product);

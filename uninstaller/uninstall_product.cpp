@@ -278,7 +278,7 @@ bool names_a_folder(const String& location)
 
 } // namespace
 
-bool uninstall_product(String* removed_location)
+bool uninstall_product(String* removed_location, int* made_folders_above)
 {
     String key = uninstall_key_path(product_name.c_str());
     if (!reg_software_key_exists(key.c_str(), false /*current_user*/)) {
@@ -295,6 +295,7 @@ bool uninstall_product(String* removed_location)
     }
 
     const uint32_t flags = reg_get_dword("ProductFlags", 0);
+    const uint32_t folders_above = reg_get_dword(MADE_FOLDERS_ABOVE, 0);
     if (flags & FLAG_AUTOMATIC_UNINSTALL)
         automatic_mode = true;
     String problems;
@@ -320,6 +321,8 @@ bool uninstall_product(String* removed_location)
     reg_close();
     if (removed_location)
         *removed_location = has_folder ? location : String();
+    if (made_folders_above)
+        *made_folders_above = has_folder && folders_above <= MAX_FOLDERS_ABOVE ? static_cast<int>(folders_above) : 0;
     return report(problems);
 }
 

@@ -23,7 +23,8 @@
 // touched. Fonts and shared files are counted per product: one that another
 // product still uses stays. removed_location (may be null) receives the
 // installation folder when the key named one, else an empty text.
-bool uninstall_product(String* removed_location = nullptr);
+// made_folders_above: how many folders above it the installation made.
+bool uninstall_product(String* removed_location = nullptr, int* made_folders_above = nullptr);
 
 // Deletes Software\path below HKEY_CURRENT_USER (current_user) or
 // HKEY_LOCAL_MACHINE, then each parent key while it has become empty, at most

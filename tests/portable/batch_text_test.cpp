@@ -87,6 +87,31 @@ TEST(SelfRemovalBatch, DeletesTheProgramUntilGoneThenItsFolderThenItself)
                  "rd \"C:\\\"\r\ndel \"c:\\delunins.bat\"");
 }
 
+// The folders above the program's that the installation made go after it (rd
+// leaves them when something else is in them); a drive root is never named,
+// however many folders the count claims.
+TEST(SelfRemovalBatch, RemovesTheFoldersAboveThatTheInstallationMade)
+{
+    const char* head = ":Repeat\r\ndel \"C:\\Makers\\Maker\\Tool\\Uninstall.EXE\"\r\n"
+                       "if exist \"C:\\Makers\\Maker\\Tool\\Uninstall.EXE\" goto Repeat\r\n"
+                       "rd \"C:\\Makers\\Maker\\Tool\"\r\n";
+    const struct {
+        int folders_above;
+        std::string removals;
+    } cases[] = {
+        {0, ""},
+        {1, "rd \"C:\\Makers\\Maker\"\r\n"},
+        {2, "rd \"C:\\Makers\\Maker\"\r\nrd \"C:\\Makers\"\r\n"},
+        {50, "rd \"C:\\Makers\\Maker\"\r\nrd \"C:\\Makers\"\r\n"},
+        {-3, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folders_above);
+        EXPECT_EQ(std::string(self_removal_batch_text("C:\\Makers\\Maker\\Tool\\Uninstall.EXE", c.folders_above).c_str()),
+                  head + c.removals + "del \"c:\\delunins.bat\"");
+    }
+}
+
 TEST(InstalledFileList, EachPathIsOneCrLfLineInOrderOfRecording)
 {
     clear_installed_file_list();

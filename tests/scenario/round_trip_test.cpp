@@ -120,6 +120,34 @@ TEST(RoundTrip, InteractiveRemovalLeavesThePrefixAsBefore)
     expect_left_as_before(product, before);
 }
 
+// Installed two folders deep below a maker's folder and a folder of the user's
+// own that the installation made: the removal takes the folders it made, and
+// leaves one that was there before.
+TEST(RoundTrip, TheFoldersAboveThatTheInstallationMadeGoWithIt)
+{
+    for (bool folder_was_there : {false, true}) {
+        SCOPED_TRACE(folder_was_there ? "the user's folder was there" : "every folder made");
+        SampleProduct product(folder_was_there ? "round-trip-kept" : "round-trip-made");
+        const std::string users = "C:\\Apps of " + product.maker;
+        const std::string directory = users + "\\" + product.maker + "\\" + product.name;
+        if (folder_was_there)
+            std::filesystem::create_directories(linux_path(users));
+        const std::vector<std::string> before = traces_of(product);
+
+        int exit_code = 0;
+        std::string output = run_to_end(product.build(), {"/a", "/d:" + directory}, &exit_code);
+        ASSERT_NE(output.find("Installation has been completed successfully."), std::string::npos) << output;
+        output = run_to_end(linux_path(directory + "\\Uninstall.EXE"), {"/a", "/u:" + product.name}, &exit_code);
+        EXPECT_NE(output.find(as_console_text(product.name + " has successfully been uninstalled.")), std::string::npos)
+            << output;
+        EXPECT_TRUE(wait_until_gone(linux_path(directory)));
+        EXPECT_TRUE(wait_until_gone(linux_path("C:\\delunins.bat")));
+        EXPECT_EQ(traces_of(product), before);
+        EXPECT_EQ(path_exists(linux_path(users)), folder_was_there);
+        std::filesystem::remove(linux_path(users));
+    }
+}
+
 // A damaged installer is found out before anything is made: no batch has run,
 // no folder, file, key or shortcut is there, and the welcome was never shown.
 TEST(RoundTrip, ADamagedInstallerLeavesThePrefixAsBefore)
