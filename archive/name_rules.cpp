@@ -80,6 +80,13 @@ int32_t utf16_units(const char* begin, const char* end)
     return units;
 }
 
+// Characters the file system refuses in a name: the file could never be made,
+// so the archive that names it is refused before anything is.
+bool is_forbidden_character(char c)
+{
+    return c != 0 && ((c > 0 && c < 0x20) || std::strchr("<>\"|?*", c) != nullptr);
+}
+
 // The rules every name from the archive follows that is joined to a folder.
 NameFault path_fault(const char* name)
 {
@@ -89,6 +96,8 @@ NameFault path_fault(const char* name)
         return NameFault::leaves_folder;
     const char* component = name;
     for (const char* p = name;; ++p) {
+        if (*p != 0 && is_forbidden_character(*p))
+            return NameFault::character;
         if (*p == 0 || is_separator(*p)) {
             if (is_device_component(component, p))
                 return NameFault::device;
@@ -151,6 +160,7 @@ const char* name_fault_text(NameFault fault)
     case NameFault::device: return "names a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension)";
     case NameFault::too_long: return "is too long (more than 8191 bytes, or a part of more than 255 characters)";
     case NameFault::reserved: return "is one of the setup program's own files (Uninstall.EXE, Uninstall.DAT, Install.LOG)";
+    case NameFault::character: return "holds a character no Windows name may hold (< > \" | ? * or a control character)";
     }
     return "is not usable";
 }

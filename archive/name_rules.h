@@ -30,6 +30,7 @@ enum class NameFault {
     device,        // a component that Windows opens as a device (CON, NUL, COM1, LPT1.txt, ...)
     too_long,      // more than NAME_MAX_BYTES, or a component of more than 255 characters
     reserved,      // Uninstall.EXE, Uninstall.DAT or Install.LOG in the installation folder
+    character,     // a character no Windows name may hold: < > " | ? * or a control character
 };
 
 // The first rule that an entry's name breaks (entry_type is ENTRY_*).

@@ -98,6 +98,7 @@ TEST(BuilderManifest, UnsafeDestinationsAndLabelsAreRefused)
     const char* device = "names a device";
     const char* too_long = "is too long";
     const char* reserved = "one of the setup program's own files";
+    const char* character = "holds a character no Windows name may hold";
     struct Case {
         std::string name; // as written in a TOML string
         const char* destination_reason; // null: accepted
@@ -125,6 +126,10 @@ TEST(BuilderManifest, UnsafeDestinationsAndLabelsAreRefused)
         {std::string(300, 'p'), too_long, too_long},
         {std::string(255, 'p'), nullptr, nullptr},
         {name_over_the_limit(), too_long, too_long},
+        {"what?.txt", character, character},
+        {"Docs\\\\a<b>.txt", character, character},
+        {"pipe|line", character, character},
+        {"tab\\there", character, character}, // a TOML escape: a tab in the name
     };
     for (const Case& c : cases) {
         for (const char* key : {"destination", "label"}) {

@@ -382,6 +382,15 @@ TEST(NameRules, EachFaultOfANameFromTheArchive)
         {std::string(256, 'c'), ENTRY_NORMAL, NameFault::too_long},
         {std::string(255, 'c'), ENTRY_NORMAL, NameFault::none},
         {std::string(NAME_MAX_BYTES + 1, 'c'), ENTRY_NORMAL, NameFault::too_long},
+        {"a<b.txt", ENTRY_NORMAL, NameFault::character},
+        {"dir>\\x", ENTRY_NORMAL, NameFault::character},
+        {"say \"hi\".txt", ENTRY_SHARED, NameFault::character},
+        {"a|b", ENTRY_FONT, NameFault::character},
+        {"what?.txt", ENTRY_NORMAL, NameFault::character},
+        {"all*.dll", ENTRY_STARTUP, NameFault::character},
+        {"tab\there", ENTRY_NORMAL, NameFault::character},
+        {std::string("bell\x07"), ENTRY_NORMAL, NameFault::character},
+        {"caf\xC3\xA9 & co (1) [x] {y} #%;=+,'.txt", ENTRY_NORMAL, NameFault::none},
     };
     for (const Case& c : cases)
         EXPECT_EQ(entry_name_fault(c.name.c_str(), c.type), c.fault) << c.name.substr(0, 40);
