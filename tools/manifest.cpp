@@ -163,6 +163,13 @@ public:
         }
     }
 
+    // The table's valid keys, as "table.key", onto keys.
+    void list_keys(const std::string& table, std::vector<std::string>& keys) const
+    {
+        for (const std::string& key : taken_)
+            keys.push_back(table + "." + key);
+    }
+
     static const char* type_name(const toml::node& node)
     {
         switch (node.type()) {
@@ -267,7 +274,7 @@ bool is_glob(const std::string& source)
     return source.find_first_of("*?[") != std::string::npos;
 }
 
-FileItem read_file_item(const std::string& file, const toml::table& table, int index)
+FileItem read_file_item(const std::string& file, const toml::table& table, int index, std::vector<std::string>& keys)
 {
     TableReader reader(file, table, "file[" + std::to_string(index) + "].");
     FileItem item;
@@ -325,6 +332,8 @@ FileItem read_file_item(const std::string& file, const toml::table& table, int i
         }
     }
     reader.finish();
+    if (index == 1)
+        reader.list_keys("file", keys);
     return item;
 }
 
@@ -335,11 +344,10 @@ std::string manifest_message(const std::string& file, int line, const std::strin
     return file + ":" + std::to_string(line) + ": " + key + ": " + message;
 }
 
-Manifest load_manifest(const std::string& path)
+namespace {
+
+Manifest read_manifest(const std::string& content, const std::string& path)
 {
-    std::string content, problem;
-    if (!read_whole_file(path, content, problem))
-        throw BuildError("cannot read the manifest " + path + ": " + problem);
     toml::table root;
     try {
         root = toml::parse(content, path);
@@ -390,6 +398,7 @@ Manifest load_manifest(const std::string& path)
             manifest.archive_date_given = true;
         }
         reader.finish();
+        reader.list_keys("product", manifest.known_keys);
     }
 
     header.flags = FLAG_CHECKSUMS; // checksums are on unless the manifest turns them off
@@ -400,6 +409,7 @@ Manifest load_manifest(const std::string& path)
             header.flags = reader.flag(flag.key, fallback) ? header.flags | flag.bit : header.flags & ~flag.bit;
         }
         reader.finish();
+        reader.list_keys("flags", manifest.known_keys);
     }
 
     if (const toml::table* texts = sub_table(path, root, "texts")) {
@@ -408,6 +418,7 @@ Manifest load_manifest(const std::string& path)
         header.license_text = text_or_file(reader, "license", manifest.folder);
         header.readme_text = text_or_file(reader, "readme", manifest.folder);
         reader.finish();
+        reader.list_keys("texts", manifest.known_keys);
     }
 
     if (const toml::table* scripts = sub_table(path, root, "scripts")) {
@@ -418,6 +429,7 @@ Manifest load_manifest(const std::string& path)
         header.pre_uninstall_batch = text_or_file(reader, "pre_uninstall", manifest.folder);
         header.post_uninstall_batch = text_or_file(reader, "post_uninstall", manifest.folder);
         reader.finish();
+        reader.list_keys("scripts", manifest.known_keys);
     }
 
     bool compressed = true;
@@ -429,6 +441,7 @@ Manifest load_manifest(const std::string& path)
         manifest.options.compress_header = reader.flag("header_compressed", true);
         manifest.options.medium_size = reader.integer("medium_size", 0, 1, INT64_MAX);
         reader.finish();
+        reader.list_keys("data", manifest.known_keys);
     }
     if (compressed)
         header.flags |= FLAG_COMPRESSED;
@@ -440,7 +453,25 @@ Manifest load_manifest(const std::string& path)
                                               "expected [[file]] tables"));
         int index = 0;
         for (const toml::node& node : *list)
-            manifest.files.push_back(read_file_item(path, *node.as_table(), ++index));
+            manifest.files.push_back(read_file_item(path, *node.as_table(), ++index, manifest.known_keys));
     }
     return manifest;
+}
+
+} // namespace
+
+Manifest load_manifest(const std::string& path)
+{
+    std::string content, problem;
+    if (!read_whole_file(path, content, problem))
+        throw BuildError("cannot read the manifest " + path + ": " + problem);
+    return read_manifest(content, path);
+}
+
+std::vector<std::string> manifest_keys()
+{
+    // Every table present, so that every reader asks for its keys.
+    static const char every_table[] = "[product]\nname = \"x\"\n[flags]\n[texts]\n[scripts]\n[data]\n"
+                                      "[[file]]\nsource = \"x\"\n";
+    return read_manifest(every_table, "(every table)").known_keys;
 }

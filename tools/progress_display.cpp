@@ -16,24 +16,35 @@ double steady_seconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// One unit for both numbers, chosen by the larger: "35.1 of 71.2 MB".
+struct Unit {
+    double size;
+    const char* name;
+};
+
+// The unit an amount is shown in: the largest it reaches, bytes below a kB.
+Unit unit_for(double amount)
+{
+    static const Unit units[] = {{1e9, "GB"}, {1e6, "MB"}, {1e3, "kB"}};
+    for (const Unit& unit : units) {
+        if (amount >= unit.size)
+            return unit;
+    }
+    return {1, "bytes"};
+}
+
+std::string in_unit(double amount, const Unit& unit)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, unit.size == 1 ? "%.0f" : "%.1f", amount / unit.size);
+    return text;
+}
+
+// One unit for both numbers, chosen by the total: "35.1 of 71.2 MB".
 std::string amounts(uint64_t done, uint64_t total)
 {
-    static const struct {
-        double size;
-        const char* name;
-    } units[] = {{1e9, "GB"}, {1e6, "MB"}, {1e3, "kB"}};
-    char text[64];
-    for (const auto& unit : units) {
-        if (static_cast<double>(total) >= unit.size) {
-            std::snprintf(text, sizeof text, "%.1f of %.1f %s", static_cast<double>(done) / unit.size,
-                          static_cast<double>(total) / unit.size, unit.name);
-            return text;
-        }
-    }
-    std::snprintf(text, sizeof text, "%llu of %llu bytes", static_cast<unsigned long long>(done),
-                  static_cast<unsigned long long>(total));
-    return text;
+    Unit unit = unit_for(static_cast<double>(total));
+    return in_unit(static_cast<double>(done), unit) + " of " + in_unit(static_cast<double>(total), unit) + " " +
+           unit.name;
 }
 
 std::string duration_text(double seconds)
@@ -58,9 +69,8 @@ std::string ProgressDisplay::line(const std::string& phase, uint64_t done, uint6
         text += " (" + std::to_string(done * 100 / total) + "%)";
     if (seconds >= RATE_AFTER_SECONDS && done > 0) {
         double rate = static_cast<double>(done) / seconds;
-        char shown[32];
-        std::snprintf(shown, sizeof shown, "%.1f MB/s", rate / 1e6);
-        text += std::string(", ") + shown;
+        Unit unit = unit_for(rate);
+        text += ", " + in_unit(rate, unit) + " " + unit.name + "/s";
         if (done < total)
             text += ", " + duration_text(static_cast<double>(total - done) / rate) + " left";
     }

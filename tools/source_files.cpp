@@ -98,7 +98,9 @@ private:
         return true;
     }
 
-    // A link is read as the file it leads to, when that lies inside the tree.
+    // A link to a file inside the tree is read as that file; a link to a folder
+    // inside it is passed over, since its files are found under their own
+    // names. Whatever lies outside the tree is refused, not left out unseen.
     bool take_link(const std::string& path, const std::string& relative)
     {
         struct stat target {};
@@ -107,9 +109,10 @@ private:
             problem = path + " is a link that leads nowhere";
             return false;
         }
-        if (real.compare(0, real_base_.size() + 1, real_base_ + "/") != 0) {
-            problem = path + " is a link to " + real + ", outside " + real_base_ +
-                      "; name that file in a [[file]] of its own to ship it";
+        bool inside = real == real_base_ || real.compare(0, real_base_.size() + 1, real_base_ + "/") == 0;
+        if (!inside) {
+            problem = path + " is a link to " + real + ", outside " + real_base_ + "; name " +
+                      (S_ISDIR(target.st_mode) ? "that folder" : "that file") + " in a [[file]] of its own to ship it";
             return false;
         }
         if (S_ISREG(target.st_mode))
