@@ -259,7 +259,7 @@ std::vector<std::string> write_image(const ArchiveImage& image, const std::strin
                 out.close();
             if (!out) {
                 std::remove(temporary.c_str());
-                throw BuildError("cannot write " + temporary + ": " + std::strerror(errno));
+                throw BuildError("cannot write " + paths[i] + ": " + std::strerror(errno));
             }
         }
         if (std::rename(temporary.c_str(), paths[i].c_str()) != 0) {

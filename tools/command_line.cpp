@@ -88,6 +88,10 @@ int run_quorvane(int argc, const char* const* argv, std::ostream& out, std::ostr
     for (int i = 1; i < argc && argv[i] != word; ++i)
         asks = asks || std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h" ||
                std::string(argv[i]) == "--version";
+    if (!asks && word == "help" && argc == 2) {
+        out << app.help();
+        return 0;
+    }
     if (!asks && word.empty()) {
         err << "quorvane: a command is required: build, list, verify or extract\n\n" << app.help();
         return USAGE_ERROR;

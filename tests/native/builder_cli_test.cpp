@@ -95,6 +95,7 @@ TEST(BuilderProgram, UsageMistakesAreAnsweredWithWhatWasMeant)
         {"build m.toml --arch arm", 2, "--arch: arm not in {i686,x86_64}"},
         {"--version", 0, "quorvane 0."},
         {"--help", 0, "Run quorvane COMMAND --help for a command's options."},
+        {"help", 0, "Run quorvane COMMAND --help for a command's options."},
         {"build --help", 0, "-q,--quiet"},
         {"list --help", 0, "Usage: quorvane list [OPTIONS] file"},
         {"verify -h", 0, "Usage: quorvane verify [OPTIONS] file"},

@@ -3,6 +3,7 @@
 // into an installer that verifies, and every key the builder reads is
 // described in the section of its table.
 #include "tests/native/builder_support.h"
+#include "tools/compressor.h"
 #include "tools/manifest.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,17 @@ TEST(ManifestDocument, EveryKeyIsDescribedInItsTablesSection)
         }
         EXPECT_TRUE(described) << "no row for `" << name << "` under " << heading << " in docs/MANIFEST.md";
     }
+}
+
+// The compression levels are the compressor's; the reference follows its table.
+TEST(ManifestDocument, TheLevelRowFollowsTheCompressorsTable)
+{
+    std::string row = "| `level` | integer, 1 to " + std::to_string(COMPRESSION_LEVEL_COUNT) + " | `" +
+                      std::to_string(DEFAULT_COMPRESSION_LEVEL) + "` |";
+    bool found = false;
+    for (const std::string& line : document_lines())
+        found = found || line.rfind(row, 0) == 0;
+    EXPECT_TRUE(found) << "no row starting " << row;
 }
 
 } // namespace
