@@ -9,12 +9,11 @@
 #include "tools/progress_display.h"
 #include "tools/safe_write.h"
 
-#include <cstdio>
 #include <iomanip>
 #include <new>
-#include <stdexcept>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
