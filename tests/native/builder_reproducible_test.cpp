@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,15 @@ constexpr time_t CHECKOUT = EPOCH + 86400 * 400; // a checkout long after the co
 // Sets TZ for the life of the object, so that local time is that zone's.
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char* zone) : zone_("TZ", zone) { tzset(); }
-    ~ScopedTimeZone() { tzset(); }
+    explicit ScopedTimeZone(const char* zone) : zone_(std::make_unique<ScopedEnvironment>("TZ", zone)) { tzset(); }
+    ~ScopedTimeZone()
+    {
+        zone_.reset(); // TZ as it was, then read again
+        tzset();
+    }
 
 private:
-    ScopedEnvironment zone_;
+    std::unique_ptr<ScopedEnvironment> zone_;
 };
 
 void make_sources(const ScratchFolder& scratch, time_t newer)
