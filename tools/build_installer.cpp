@@ -78,7 +78,7 @@ std::vector<SourceFile> item_sources(const Manifest& manifest, const FileItem& i
                                           "/**\" to take it with its subfolders"));
     if (!S_ISREG(info.st_mode))
         throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\" is not a file"));
-    files.push_back({path, base_name(path)});
+    files.push_back({path, base_name(path), info.st_mtime, static_cast<int64_t>(info.st_size)});
     return files;
 }
 
@@ -115,15 +115,14 @@ bool source_date_epoch(time_t& moment)
     return true;
 }
 
-// A source file's date. With SOURCE_DATE_EPOCH the build must not depend on
-// when the sources were checked out, nor on the builder's time zone: a later
-// date is clamped to it, and dates are reckoned in universal time, as the
-// archive date taken from it is.
-FileDate source_file_date(time_t modified)
+// A source file's date. With SOURCE_DATE_EPOCH (epoch, null when unset) the
+// build must not depend on when the sources were checked out, nor on the
+// builder's time zone: a later date is clamped to it, and dates are reckoned in
+// universal time, as the archive date taken from it is.
+FileDate source_file_date(time_t modified, const time_t* epoch)
 {
-    time_t epoch = 0;
-    if (source_date_epoch(epoch))
-        return file_date_from_time(std::min(modified, epoch), true /*utc*/);
+    if (epoch)
+        return file_date_from_time(std::min(modified, *epoch), true /*utc*/);
     return file_date_from_time(modified, false /*utc*/);
 }
 
@@ -141,11 +140,13 @@ Bytes read_file_bytes(const std::string& path, const std::string& what)
 std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& newest, BuildProgress* progress)
 {
     std::vector<EntryRecord> entries;
-    std::vector<std::string> paths; // entries[i] is read from paths[i]
-    std::vector<std::string> whats; // and named so in a message
+    std::vector<std::string> paths;          // entries[i] is read from paths[i]
+    std::vector<const FileItem*> items_of;   // for entries[i]'s [[file]]
     uint64_t total_bytes = 0;
     std::map<std::string, std::string> destinations; // upper-cased name -> where it came from
     newest = FileDate();
+    time_t epoch = 0;
+    const bool reproducible = source_date_epoch(epoch);
     // First every name, label, date and duplicate, so that a mistake is found before anything is read.
     for (const FileItem& item : manifest.files) {
         std::vector<SourceFile> sources = item_sources(manifest, item);
@@ -177,11 +178,7 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
                             "; give the file a label"));
             }
 
-            struct stat info {};
-            if (stat(source.path.c_str(), &info) != 0)
-                throw BuildError(item_message(manifest, item, "source",
-                                              "cannot read " + source.path + ": " + std::strerror(errno)));
-            FileDate modified = source_file_date(info.st_mtime);
+            FileDate modified = source_file_date(source.modified, reproducible ? &epoch : nullptr);
             if (newest.less_than(modified))
                 newest = modified;
             switch (item.date_choice) {
@@ -200,17 +197,19 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
                 throw BuildError(item_message(manifest, item, item.destination_given ? "destination" : "source",
                                               "\"" + entry.name + "\" is already installed by the entry at " +
                                                   previous->second));
-            total_bytes += static_cast<uint64_t>(info.st_size);
+            total_bytes += static_cast<uint64_t>(source.size);
             entries.push_back(std::move(entry));
             paths.push_back(source.path);
-            whats.push_back(item_message(manifest, item, "source", "\"" + item.source + "\""));
+            items_of.push_back(&item);
         }
     }
     if (progress)
         progress->begin("reading", total_bytes);
     uint64_t done = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
-        entries[i].content = read_file_bytes(paths[i], whats[i]);
+        std::string problem;
+        if (!read_whole_file(paths[i], entries[i].content, problem))
+            throw BuildError(item_message(manifest, *items_of[i], "source", "cannot read " + paths[i] + ": " + problem));
         done += entries[i].content.size();
         if (progress)
             progress->parsed(static_cast<size_t>(std::min(done, total_bytes)));

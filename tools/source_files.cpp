@@ -92,7 +92,7 @@ private:
                 if (!take_link(path, relative + name))
                     return false;
             } else if (last && S_ISREG(info.st_mode)) {
-                files_.push_back({path, relative + name});
+                files_.push_back({path, relative + name, info.st_mtime, static_cast<int64_t>(info.st_size)});
             }
         }
         return true;
@@ -116,7 +116,7 @@ private:
             return false;
         }
         if (S_ISREG(target.st_mode))
-            files_.push_back({path, relative});
+            files_.push_back({path, relative, target.st_mtime, static_cast<int64_t>(target.st_size)});
         return true;
     }
 

@@ -3,6 +3,8 @@
 // checked here for what Windows cannot store.
 #pragma once
 
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 struct SourceFile {
     std::string path;     // where it is read from
     std::string relative; // its path below the pattern's base folder, '/' between folders
+    time_t modified = 0;  // as the file system had it when the file was found
+    int64_t size = 0;
 };
 
 // The regular files that pattern matches, sorted by relative in byte order;
