@@ -102,8 +102,9 @@ void ProgressDisplay::draw(uint64_t done)
 
 void ProgressDisplay::end()
 {
-    if (shown_)
-        out_ << "\r\x1b[K";
+    if (!shown_)
+        return;
+    out_ << "\r\x1b[K";
     out_.flush();
     shown_ = false;
 }

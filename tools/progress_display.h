@@ -14,6 +14,10 @@ public:
     // Seconds from any fixed moment; the steady clock unless a test gives another.
     using Clock = std::function<double()>;
     explicit ProgressDisplay(std::ostream& out, Clock clock = {});
+    // A line still standing goes, whatever ended the build.
+    ~ProgressDisplay() { end(); }
+    ProgressDisplay(const ProgressDisplay&) = delete;
+    ProgressDisplay& operator=(const ProgressDisplay&) = delete;
 
     void begin(const char* phase, uint64_t total_bytes) override;
     void parsed(size_t bytes_done) override;
