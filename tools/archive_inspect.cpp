@@ -272,7 +272,7 @@ void inspect(Inspection& result)
     const std::string& path = result.path;
     DiskArchiveFiles files(path);
     if (!files.is_open()) {
-        result.failures.push_back("cannot read " + path);
+        result.failures.push_back("cannot read " + path + ": " + files.problem());
         return;
     }
     auto layout = std::make_unique<ArchiveLayout>();

@@ -67,9 +67,9 @@ int32_t checked_size(size_t size, const char* what)
 
 // A compressed block that the reader recognises: longer than 5 bytes. Only an
 // empty input compresses to less, and a long literal of length 0 keeps it valid.
-Bytes compress(const Bytes& data, int level)
+Bytes compress(const Bytes& data, int level, ParseProgress* progress = nullptr)
 {
-    Bytes block = compress_block(data.data(), data.size(), level);
+    Bytes block = compress_block(data.data(), data.size(), level, progress);
     if (block.size() <= static_cast<size_t>(COMPRESSED_MIN_BLOCK)) {
         block.resize(COMPRESSED_MAGIC_SIZE);
         block.insert(block.end(), {0, 0, 0});
@@ -122,7 +122,7 @@ Bytes encode_entry(const EntryRecord& entry)
     return out;
 }
 
-Bytes encode_data_area(std::vector<EntryRecord> entries, uint32_t flags, int level)
+Bytes encode_data_area(std::vector<EntryRecord> entries, uint32_t flags, int level, BuildProgress* progress)
 {
     // Room for every entry at once (the fields are a few dozen bytes besides the
     // texts): the data area is never copied as it grows.
@@ -141,7 +141,9 @@ Bytes encode_data_area(std::vector<EntryRecord> entries, uint32_t flags, int lev
             decoded.push_back(0); // ignored: bytes after the last entry are not read
         return decoded;
     }
-    Bytes block = compress(decoded, level);
+    if (progress)
+        progress->begin("compressing", decoded.size());
+    Bytes block = compress(decoded, level, progress);
     checked_size(block.size(), "the compressed data area");
     uint8_t low_byte = static_cast<uint8_t>(block.size() & 0xFF);
     for (uint8_t& byte : block)
@@ -169,8 +171,7 @@ void check_stored_sizes(int64_t data_area_size, int64_t program_size, int64_t li
 }
 
 ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header, std::vector<EntryRecord> entries,
-                           const WriteOptions& options,
-                           void (*progress)(const char* text))
+                           const WriteOptions& options, BuildProgress* progress)
 {
     if (stub.size() < 4 || stub[stub.size() - 1] || stub[stub.size() - 2] || stub[stub.size() - 3] ||
         stub[stub.size() - 4])
@@ -186,10 +187,8 @@ ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header, std::v
         find_signature_fields(first.data(), std::min(archive_offset, PE_HEADER_READ_SIZE)), first.data(), 0,
         archive_offset);
 
-    if (progress && (header.flags & FLAG_COMPRESSED))
-        progress("compressing the data area");
     const int32_t file_count = checked_size(entries.size(), "the file list");
-    Bytes data_area = encode_data_area(std::move(entries), header.flags, options.level);
+    Bytes data_area = encode_data_area(std::move(entries), header.flags, options.level, progress);
 
     HeaderRecord stored = header;
     stored.stub_checksum = archive_checksum(first);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "system/file_date.h"
+#include "tools/build_progress.h"
 #include "tools/compressor.h"
 
 #include <cstdint>
@@ -82,7 +83,9 @@ Bytes encode_entry(const EntryRecord& entry);
 // compressed block), since the setup program looks for Disk2.QVN when the
 // program file holds no data bytes. Each entry's content is released once it is
 // in the data area, so that the input is not held twice while it is compressed.
-Bytes encode_data_area(std::vector<EntryRecord> entries, uint32_t flags, int level);
+// progress (may be null) is told how the compression goes.
+Bytes encode_data_area(std::vector<EntryRecord> entries, uint32_t flags, int level,
+                       BuildProgress* progress = nullptr);
 
 // Throws BuildError when the stored data area (data_area_size bytes) or the
 // program file (program_size bytes: stub, preamble, header block, the data
@@ -94,12 +97,11 @@ void check_stored_sizes(int64_t data_area_size, int64_t program_size, int64_t li
 // zero); the checksum field and the security entry of its PE header are written
 // as zero. Throws BuildError when the stub is not bare, the archive is too large
 // for the format, or the medium cannot hold the stub, the header and the trailer.
-// progress (may be null) receives short status texts during long work.
+// progress (may be null) is told how the compression of the data area goes.
 // The entries are taken (a caller done with them moves them in): their contents
 // are released as the data area is made.
 ArchiveImage write_archive(const Bytes& stub, const HeaderRecord& header, std::vector<EntryRecord> entries,
-                           const WriteOptions& options,
-                           void (*progress)(const char* text) = nullptr);
+                           const WriteOptions& options, BuildProgress* progress = nullptr);
 
 // The name of files[index] of an image (index >= 1): continuation_name(index + 1).
 std::string disk_file_name(size_t index);

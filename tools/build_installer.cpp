@@ -6,6 +6,8 @@
 #include "tools/build_error.h"
 #include "tools/local_time.h"
 #include "tools/name_messages.h"
+#include "tools/regular_file.h"
+#include "tools/source_files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <glob.h>
-#include <iterator>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,94 +50,113 @@ std::string upper(std::string text)
     return text;
 }
 
-// The pattern's characters that glob() would read as its own, escaped.
-std::string glob_escaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\')
-            out.push_back('\\');
-        out.push_back(c);
-    }
-    return out;
-}
-
 std::string item_message(const Manifest& manifest, const FileItem& item, const std::string& key,
                          const std::string& message)
 {
     return manifest_message(manifest.path, item.line, "file[" + std::to_string(item.index) + "]." + key, message);
 }
 
-// The regular files that a glob matches, sorted by their bytes.
-std::vector<std::string> expand_glob(const Manifest& manifest, const FileItem& item)
+// The files of one [[file]]: the source itself, or what its pattern matches.
+std::vector<SourceFile> item_sources(const Manifest& manifest, const FileItem& item)
 {
-    std::string pattern = item.source[0] == '/' ? item.source : glob_escaped(manifest.folder) + "/" + item.source;
-    glob_t found{};
-    int status = glob(pattern.c_str(), 0, nullptr, &found);
-    std::vector<std::string> files;
-    if (status == 0) {
-        for (size_t i = 0; i < found.gl_pathc; ++i) {
-            struct stat info {};
-            if (stat(found.gl_pathv[i], &info) == 0 && S_ISREG(info.st_mode))
-                files.emplace_back(found.gl_pathv[i]);
-        }
+    std::vector<SourceFile> files;
+    if (item.is_glob) {
+        std::string problem;
+        if (!expand_source_pattern(manifest.folder, item.source, files, problem))
+            throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\": " + problem));
+        if (files.empty())
+            throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\" matches no file"));
+        return files;
     }
-    globfree(&found);
-    if (status != 0 && status != GLOB_NOMATCH)
-        throw BuildError(item_message(manifest, item, "source", "cannot search for \"" + item.source + "\""));
-    if (files.empty())
-        throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\" matches no file"));
-    std::sort(files.begin(), files.end());
+    std::string path = item.source[0] == '/' ? item.source : manifest.folder + "/" + item.source;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\" does not exist"));
+    if (S_ISDIR(info.st_mode))
+        throw BuildError(item_message(manifest, item, "source",
+                                      "\"" + item.source + "\" is not a file but a folder; write \"" + item.source +
+                                          "/**\" to take it with its subfolders"));
+    if (!S_ISREG(info.st_mode))
+        throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\" is not a file"));
+    files.push_back({path, base_name(path), info.st_mtime, static_cast<int64_t>(info.st_size)});
     return files;
+}
+
+// The entry's name: below the destination folder for a pattern, the
+// destination itself or the source's own name for one file.
+std::string entry_name(const Manifest& manifest, const FileItem& item, const SourceFile& source)
+{
+    if (!item.is_glob && item.destination_given)
+        return with_backslashes(item.destination);
+    std::string problem = windows_name_problem(source.relative);
+    if (!problem.empty())
+        throw BuildError(item_message(manifest, item, "source",
+                                      "the file name " + quoted_name(source.relative) + " " + problem +
+                                          "; rename the file" + (item.is_glob ? "" : " or give a destination")));
+    if (item.is_glob && !item.destination.empty())
+        return with_backslashes(item.destination) + "\\" + with_backslashes(source.relative);
+    return with_backslashes(source.relative);
+}
+
+// SOURCE_DATE_EPOCH as a moment; false when it is not set, a BuildError when it is unusable.
+bool source_date_epoch(time_t& moment)
+{
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (!epoch)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long long seconds = std::strtoll(epoch, &end, 10);
+    if (!*epoch || *end || errno || seconds < 0)
+        throw BuildError(std::string("SOURCE_DATE_EPOCH is not a number of seconds: \"") + epoch + "\"");
+    moment = static_cast<time_t>(seconds);
+    if (!file_date_from_time(moment, true /*utc*/).is_valid())
+        throw BuildError(std::string("SOURCE_DATE_EPOCH gives no usable date: \"") + epoch + "\"");
+    return true;
+}
+
+// A source file's date. With SOURCE_DATE_EPOCH (epoch, null when unset) the
+// build must not depend on when the sources were checked out, nor on the
+// builder's time zone: a later date is clamped to it, and dates are reckoned in
+// universal time, as the archive date taken from it is.
+FileDate source_file_date(time_t modified, const time_t* epoch)
+{
+    if (epoch)
+        return file_date_from_time(std::min(modified, *epoch), true /*utc*/);
+    return file_date_from_time(modified, false /*utc*/);
 }
 
 } // namespace
 
 Bytes read_file_bytes(const std::string& path, const std::string& what)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw BuildError(what + ": cannot read " + path + ": " + std::strerror(errno));
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw BuildError(what + ": cannot read " + path);
+    Bytes bytes;
+    std::string problem;
+    if (!read_whole_file(path, bytes, problem))
+        throw BuildError(what + ": cannot read " + path + ": " + problem);
     return bytes;
 }
 
-std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& newest, Progress progress)
+std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& newest, BuildProgress* progress)
 {
     std::vector<EntryRecord> entries;
+    std::vector<std::string> paths;          // entries[i] is read from paths[i]
+    std::vector<const FileItem*> items_of;   // for entries[i]'s [[file]]
+    uint64_t total_bytes = 0;
     std::map<std::string, std::string> destinations; // upper-cased name -> where it came from
     newest = FileDate();
+    time_t epoch = 0;
+    const bool reproducible = source_date_epoch(epoch);
+    // First every name, label, date and duplicate, so that a mistake is found before anything is read.
     for (const FileItem& item : manifest.files) {
-        std::vector<std::string> sources;
-        if (item.is_glob) {
-            sources = expand_glob(manifest, item);
-            if (item.label_given && sources.size() > 1)
-                throw BuildError(item_message(manifest, item, "label",
-                                              "one label for a glob that matches " + std::to_string(sources.size()) +
-                                                  " files; give each file its own [[file]]"));
-        } else {
-            std::string path = item.source[0] == '/' ? item.source : manifest.folder + "/" + item.source;
-            struct stat info {};
-            if (stat(path.c_str(), &info) != 0)
-                throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\" does not exist"));
-            if (!S_ISREG(info.st_mode))
-                throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\" is not a file"));
-            sources.push_back(path);
-        }
-
-        for (const std::string& source : sources) {
-            if (progress) {
-                std::string text = "reading " + source;
-                progress(text.c_str());
-            }
+        std::vector<SourceFile> sources = item_sources(manifest, item);
+        if (item.label_given && sources.size() > 1)
+            throw BuildError(item_message(manifest, item, "label",
+                                          "one label for a glob that matches " + std::to_string(sources.size()) +
+                                              " files; give each file its own [[file]]"));
+        for (const SourceFile& source : sources) {
             EntryRecord entry;
-            if (item.is_glob)
-                entry.name = item.destination.empty() ? base_name(source)
-                                                      : with_backslashes(item.destination) + "\\" + base_name(source);
-            else
-                entry.name = item.destination_given ? with_backslashes(item.destination) : base_name(source);
+            entry.name = entry_name(manifest, item, source);
             // The name and the label are made here from the source's name, so the
             // setup program's rules are applied to what will be stored.
             const char* name_key = item.destination_given ? "destination" : "source";
@@ -159,10 +178,7 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
                             "; give the file a label"));
             }
 
-            struct stat info {};
-            if (stat(source.c_str(), &info) != 0)
-                throw BuildError(item_message(manifest, item, "source", "cannot read " + source));
-            FileDate modified = file_date_from_time(info.st_mtime, false /*utc*/);
+            FileDate modified = source_file_date(source.modified, reproducible ? &epoch : nullptr);
             if (newest.less_than(modified))
                 newest = modified;
             switch (item.date_choice) {
@@ -172,6 +188,8 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
             }
 
             std::string where = manifest.path + ":" + std::to_string(item.line);
+            if (item.is_glob)
+                where += " (" + source.path + ")";
             std::string folder = item.type == ENTRY_SHARED ? "shared " : item.type == ENTRY_FONT ? "font " : "";
             std::string key = folder + upper(entry.name);
             auto [previous, inserted] = destinations.emplace(key, where);
@@ -179,9 +197,22 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
                 throw BuildError(item_message(manifest, item, item.destination_given ? "destination" : "source",
                                               "\"" + entry.name + "\" is already installed by the entry at " +
                                                   previous->second));
-            entry.content = read_file_bytes(source, item_message(manifest, item, "source", "\"" + item.source + "\""));
+            total_bytes += static_cast<uint64_t>(source.size);
             entries.push_back(std::move(entry));
+            paths.push_back(source.path);
+            items_of.push_back(&item);
         }
+    }
+    if (progress)
+        progress->begin("reading", total_bytes);
+    uint64_t done = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::string problem;
+        if (!read_whole_file(paths[i], entries[i].content, problem))
+            throw BuildError(item_message(manifest, *items_of[i], "source", "cannot read " + paths[i] + ": " + problem));
+        done += entries[i].content.size();
+        if (progress)
+            progress->parsed(static_cast<size_t>(std::min(done, total_bytes)));
     }
     return entries;
 }
@@ -190,21 +221,13 @@ FileDate choose_archive_date(const Manifest& manifest, const FileDate& newest)
 {
     if (manifest.archive_date_given)
         return manifest.header.archive_date;
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
-        char* end = nullptr;
-        errno = 0;
-        long long seconds = std::strtoll(epoch, &end, 10);
-        if (!*epoch || *end || errno || seconds < 0)
-            throw BuildError(std::string("SOURCE_DATE_EPOCH is not a number of seconds: \"") + epoch + "\"");
-        FileDate date = file_date_from_time(static_cast<time_t>(seconds), true /*utc*/);
-        if (!date.is_valid())
-            throw BuildError(std::string("SOURCE_DATE_EPOCH gives no usable date: \"") + epoch + "\"");
-        return date;
-    }
+    time_t epoch = 0;
+    if (source_date_epoch(epoch))
+        return file_date_from_time(epoch, true /*utc*/);
     return newest;
 }
 
-ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, Progress progress)
+ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, BuildProgress* progress)
 {
     FileDate newest;
     std::vector<EntryRecord> entries = collect_entries(manifest, newest, progress);
@@ -235,7 +258,7 @@ std::vector<std::string> write_image(const ArchiveImage& image, const std::strin
                 out.close();
             if (!out) {
                 std::remove(temporary.c_str());
-                throw BuildError("cannot write " + temporary + ": " + std::strerror(errno));
+                throw BuildError("cannot write " + paths[i] + ": " + std::strerror(errno));
             }
         }
         if (std::rename(temporary.c_str(), paths[i].c_str()) != 0) {

@@ -3,18 +3,20 @@
 #pragma once
 
 #include "tools/archive_writer.h"
+#include "tools/build_progress.h"
 #include "tools/manifest.h"
 
 #include <string>
 
-// Status texts during long work; null for none.
-using Progress = void (*)(const char* text);
-
-// Reads every [[file]] source (globs expanded and sorted by name) into entries, in
-// manifest order. A missing source, a glob that matches no file, an unsafe or
-// duplicate destination is a BuildError that names the manifest's file, line and key.
-// newest receives the newest source file's date (month 0 when there is none).
-std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& newest, Progress progress);
+// Reads every [[file]] source (patterns expanded over their folder tree, each
+// sorted by path) into entries, in manifest order; progress (may be null) is
+// told how the reading goes. A missing source, a pattern that matches no file,
+// an unsafe or duplicate destination is a BuildError that names the manifest's
+// file, line and key, found before any source is read. Source dates are local
+// time; with SOURCE_DATE_EPOCH set they are universal time and none is later
+// than it. newest receives the newest source file's date (month 0 when there
+// is none).
+std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& newest, BuildProgress* progress);
 
 // The archive date: the manifest's, else SOURCE_DATE_EPOCH (taken as universal
 // time, so that one value gives the same bytes everywhere), else the newest
@@ -22,7 +24,7 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
 FileDate choose_archive_date(const Manifest& manifest, const FileDate& newest);
 
 // The whole build: entries, date, archive image.
-ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, Progress progress);
+ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, BuildProgress* progress);
 
 // Writes files[0] to output and the continuation files beside it ("Disk2.QVN",
 // ...). Each file is written under a temporary name and then renamed, so a

@@ -6,33 +6,20 @@
 #include "tools/build_error.h"
 #include "tools/build_installer.h"
 #include "tools/local_time.h"
+#include "tools/progress_display.h"
 #include "tools/safe_write.h"
 
-#include <cstdio>
 #include <iomanip>
+#include <new>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
 
 // Extract writes a file's content in pieces of at most this many bytes.
 constexpr int32_t EXTRACT_PIECE = 1 << 20;
-
-void show_progress(const char* text)
-{
-    std::string line(text);
-    if (line.size() > 70)
-        line = "..." + line.substr(line.size() - 67);
-    std::printf("\r%s\x1b[K", line.c_str());
-    std::fflush(stdout);
-}
-
-void end_progress()
-{
-    std::printf("\r\x1b[K");
-    std::fflush(stdout);
-}
 
 const char* type_name(uint32_t type)
 {
@@ -206,7 +193,8 @@ bool write_entry(EntryVisit& visit, const Descriptor& root, const std::string& f
 
 int command_build(const BuildArguments& arguments, std::ostream& out, std::ostream& err)
 {
-    bool terminal = isatty(STDOUT_FILENO) != 0;
+    ProgressDisplay display(err);
+    BuildProgress* progress = arguments.show_progress ? &display : nullptr;
     try {
         Manifest manifest = load_manifest(arguments.manifest);
         std::string stub_path = arguments.stub;
@@ -219,11 +207,10 @@ int command_build(const BuildArguments& arguments, std::ostream& out, std::ostre
                                  " (build the Windows programs, or name a stub with --stub FILE)");
         }
         Bytes stub = read_file_bytes(stub_path, "stub");
-        ArchiveImage image = build_installer(manifest, stub, terminal ? &show_progress : nullptr);
-        if (terminal)
-            end_progress();
+        ArchiveImage image = build_installer(manifest, stub, progress);
+        display.end();
         std::vector<std::string> written = write_image(image, arguments.output);
-        for (size_t i = 0; i < written.size(); ++i)
+        for (size_t i = 0; i < written.size() && !arguments.quiet; ++i)
             out << "wrote " << written[i] << " (" << image.files[i].size() << " bytes)\n";
         std::string folder = arguments.output.find('/') == std::string::npos
                                  ? "."
@@ -233,9 +220,18 @@ int command_build(const BuildArguments& arguments, std::ostream& out, std::ostre
             err << "warning: " << stale << " is left from an earlier build and is not part of this one\n";
         return 0;
     } catch (const BuildError& error) {
-        if (terminal)
-            end_progress();
+        display.end();
         err << "quorvane build: " << error.what() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        display.end();
+        err << "quorvane build: there is not enough memory to build " << arguments.manifest
+            << " (the builder holds the product's files and its data area in memory)\n";
+        return 1;
+    } catch (const std::length_error& error) {
+        // The compressor's bound on its input, far above the format's.
+        display.end();
+        err << "quorvane build: the product is too large for the archive: " << error.what() << "\n";
         return 1;
     }
 }

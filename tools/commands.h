@@ -10,6 +10,8 @@ struct BuildArguments {
     std::string output = "setup.exe";
     std::string arch = "i686";
     std::string stub; // empty: the stub shipped beside the builder for arch
+    bool show_progress = false; // a progress line on err (the caller knows it is a terminal)
+    bool quiet = false;         // no "wrote" lines: only warnings and errors
 };
 
 int command_build(const BuildArguments& arguments, std::ostream& out, std::ostream& err);

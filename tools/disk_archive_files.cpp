@@ -1,7 +1,8 @@
 #include "tools/disk_archive_files.h"
 
+#include "tools/regular_file.h"
+
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,16 +21,9 @@ void DiskArchiveFile::close()
 bool DiskArchiveFile::open(const std::string& path)
 {
     close();
-    // O_NONBLOCK keeps a named pipe standing there from holding the open.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat info {};
-    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    fd_ = fd;
-    return true;
+    int64_t size = 0;
+    fd_ = open_regular_file(path, size, problem_);
+    return fd_ >= 0;
 }
 
 int64_t DiskArchiveFile::size()

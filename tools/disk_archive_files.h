@@ -18,6 +18,8 @@ public:
     // False, nothing open, when path is not a regular file that can be read.
     bool open(const std::string& path);
     bool is_open() const { return fd_ >= 0; }
+    // Why the last open failed ("No such file or directory", "it is a folder").
+    const std::string& problem() const { return problem_; }
 
     int64_t size() override;
     bool read_at(int64_t position, void* dest, int32_t n) override;
@@ -25,6 +27,7 @@ public:
 private:
     void close();
     int fd_ = -1;
+    std::string problem_;
 };
 
 class DiskArchiveFiles : public ArchiveFiles {
@@ -33,6 +36,8 @@ public:
     explicit DiskArchiveFiles(const std::string& program_path);
 
     bool is_open() const { return program_.is_open(); }
+    // Why the program file cannot be read.
+    const std::string& problem() const { return program_.problem(); }
     ArchiveFile& program() override { return program_; }
     // One piece is open at a time: opening the next closes the one before.
     ArchiveFile* open_piece(int disk) override;

@@ -4,14 +4,15 @@
 #include "archive/file_entry.h"
 #include "archive/name_rules.h"
 #include "tools/build_error.h"
+#include "tools/closest_name.h"
 #include "tools/compressor.h"
 #include "tools/local_time.h"
 #include "tools/name_messages.h"
+#include "tools/regular_file.h"
 
 #include <toml++/toml.h>
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -84,8 +85,15 @@ public:
 
     std::string required_text(const std::string& key)
     {
-        if (!has(key))
+        if (!has(key)) {
+            // A misspelling of the key says more than its absence.
+            for (const auto& [written, node] : table_) {
+                std::string name(written.str());
+                if (!taken_.count(name) && closest_name(name, {key}) == key)
+                    fail(&node, name, "unknown key" + did_you_mean(name, {key}));
+            }
             fail(nullptr, key, "missing key");
+        }
         return text(key);
     }
 
@@ -143,13 +151,23 @@ public:
         fail(node, key, "expected a date \"YYYY-MM-DD HH:MM:SS\" (a valid one, years 1601 and later)");
     }
 
-    // Every key of the table must have been taken.
+    // Every key of the table must have been taken; the keys taken are the
+    // table's valid keys, whether given or not.
     void finish() const
     {
         for (const auto& [key, node] : table_) {
-            if (!taken_.count(std::string(key.str())))
-                fail(&node, std::string(key.str()), "unknown key");
+            std::string name(key.str());
+            if (!taken_.count(name))
+                fail(&node, name,
+                     "unknown key" + did_you_mean(name, std::vector<std::string>(taken_.begin(), taken_.end())));
         }
+    }
+
+    // The table's valid keys, as "table.key", onto keys.
+    void list_keys(const std::string& table, std::vector<std::string>& keys) const
+    {
+        for (const std::string& key : taken_)
+            keys.push_back(table + "." + key);
     }
 
     static const char* type_name(const toml::node& node)
@@ -180,13 +198,6 @@ std::string folder_of(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string read_text_file(const std::string& path, bool& ok)
-{
-    std::ifstream in(path, std::ios::binary);
-    ok = static_cast<bool>(in);
-    return ok ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : std::string();
-}
-
 // key = "inline" or key_file = "path"; not both.
 // true when text is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
 bool is_utf8(const std::string& text)
@@ -215,6 +226,7 @@ bool is_utf8(const std::string& text)
 std::string text_or_file(TableReader& table, const std::string& key, const std::string& folder)
 {
     std::string file_key = key + "_file";
+    table.take(file_key); // a valid key, whether given or not
     if (table.has(key) && table.has(file_key))
         table.fail(table.take(file_key), file_key, "give either " + key + " or " + file_key + ", not both");
     if (!table.has(file_key)) {
@@ -227,10 +239,9 @@ std::string text_or_file(TableReader& table, const std::string& key, const std::
     if (name.empty())
         table.fail(node, file_key, "the file name is empty");
     std::string path = name[0] == '/' ? name : folder + "/" + name;
-    bool ok = false;
-    std::string content = read_text_file(path, ok);
-    if (!ok)
-        table.fail(node, file_key, "cannot read " + path);
+    std::string content, problem;
+    if (!read_whole_file(path, content, problem))
+        table.fail(node, file_key, "cannot read " + path + ": " + problem);
     // Texts are stored as UTF-8; a byte-order mark is not part of the text.
     static const char BOM[] = "\xEF\xBB\xBF";
     if (content.compare(0, 3, BOM) == 0)
@@ -263,7 +274,7 @@ bool is_glob(const std::string& source)
     return source.find_first_of("*?[") != std::string::npos;
 }
 
-FileItem read_file_item(const std::string& file, const toml::table& table, int index)
+FileItem read_file_item(const std::string& file, const toml::table& table, int index, std::vector<std::string>& keys)
 {
     TableReader reader(file, table, "file[" + std::to_string(index) + "].");
     FileItem item;
@@ -321,6 +332,8 @@ FileItem read_file_item(const std::string& file, const toml::table& table, int i
         }
     }
     reader.finish();
+    if (index == 1)
+        reader.list_keys("file", keys);
     return item;
 }
 
@@ -331,11 +344,13 @@ std::string manifest_message(const std::string& file, int line, const std::strin
     return file + ":" + std::to_string(line) + ": " + key + ": " + message;
 }
 
-Manifest load_manifest(const std::string& path)
+namespace {
+
+Manifest read_manifest(const std::string& content, const std::string& path)
 {
     toml::table root;
     try {
-        root = toml::parse_file(path);
+        root = toml::parse(content, path);
     } catch (const toml::parse_error& error) {
         std::ostringstream message;
         message << path << ":" << error.source().begin.line << ": " << error.description();
@@ -346,11 +361,12 @@ Manifest load_manifest(const std::string& path)
     manifest.path = path;
     manifest.folder = folder_of(path);
     HeaderRecord& header = manifest.header;
-    std::set<std::string> known_tables = {"product", "flags", "texts", "scripts", "data", "file"};
+    const std::vector<std::string> known_tables = {"product", "flags", "texts", "scripts", "data", "file"};
     for (const auto& [key, node] : root) {
-        if (!known_tables.count(std::string(key.str())))
-            throw BuildError(manifest_message(path, static_cast<int>(node.source().begin.line),
-                                              std::string(key.str()), "unknown key"));
+        std::string name(key.str());
+        if (std::find(known_tables.begin(), known_tables.end(), name) == known_tables.end())
+            throw BuildError(manifest_message(path, static_cast<int>(node.source().begin.line), name,
+                                              "unknown key" + did_you_mean(name, known_tables)));
     }
 
     const toml::table* product = sub_table(path, root, "product");
@@ -382,6 +398,7 @@ Manifest load_manifest(const std::string& path)
             manifest.archive_date_given = true;
         }
         reader.finish();
+        reader.list_keys("product", manifest.known_keys);
     }
 
     header.flags = FLAG_CHECKSUMS; // checksums are on unless the manifest turns them off
@@ -392,6 +409,7 @@ Manifest load_manifest(const std::string& path)
             header.flags = reader.flag(flag.key, fallback) ? header.flags | flag.bit : header.flags & ~flag.bit;
         }
         reader.finish();
+        reader.list_keys("flags", manifest.known_keys);
     }
 
     if (const toml::table* texts = sub_table(path, root, "texts")) {
@@ -400,6 +418,7 @@ Manifest load_manifest(const std::string& path)
         header.license_text = text_or_file(reader, "license", manifest.folder);
         header.readme_text = text_or_file(reader, "readme", manifest.folder);
         reader.finish();
+        reader.list_keys("texts", manifest.known_keys);
     }
 
     if (const toml::table* scripts = sub_table(path, root, "scripts")) {
@@ -410,6 +429,7 @@ Manifest load_manifest(const std::string& path)
         header.pre_uninstall_batch = text_or_file(reader, "pre_uninstall", manifest.folder);
         header.post_uninstall_batch = text_or_file(reader, "post_uninstall", manifest.folder);
         reader.finish();
+        reader.list_keys("scripts", manifest.known_keys);
     }
 
     bool compressed = true;
@@ -421,6 +441,7 @@ Manifest load_manifest(const std::string& path)
         manifest.options.compress_header = reader.flag("header_compressed", true);
         manifest.options.medium_size = reader.integer("medium_size", 0, 1, INT64_MAX);
         reader.finish();
+        reader.list_keys("data", manifest.known_keys);
     }
     if (compressed)
         header.flags |= FLAG_COMPRESSED;
@@ -432,7 +453,25 @@ Manifest load_manifest(const std::string& path)
                                               "expected [[file]] tables"));
         int index = 0;
         for (const toml::node& node : *list)
-            manifest.files.push_back(read_file_item(path, *node.as_table(), ++index));
+            manifest.files.push_back(read_file_item(path, *node.as_table(), ++index, manifest.known_keys));
     }
     return manifest;
+}
+
+} // namespace
+
+Manifest load_manifest(const std::string& path)
+{
+    std::string content, problem;
+    if (!read_whole_file(path, content, problem))
+        throw BuildError("cannot read the manifest " + path + ": " + problem);
+    return read_manifest(content, path);
+}
+
+std::vector<std::string> manifest_keys()
+{
+    // Every table present, so that every reader asks for its keys.
+    static const char every_table[] = "[product]\nname = \"x\"\n[flags]\n[texts]\n[scripts]\n[data]\n"
+                                      "[[file]]\nsource = \"x\"\n";
+    return read_manifest(every_table, "(every table)").known_keys;
 }

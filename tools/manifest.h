@@ -34,11 +34,16 @@ struct Manifest {
     bool archive_date_given = false;
     WriteOptions options;
     std::vector<FileItem> files;
+    std::vector<std::string> known_keys; // the valid keys of the tables read, "product.name", "file.source"
 };
 
 // Throws BuildError "FILE:LINE: KEY: what is wrong" for every problem of the
 // manifest itself, and for a text file (welcome_file, ...) that cannot be read.
 Manifest load_manifest(const std::string& path);
+
+// Every key that a manifest may hold, as "table.key" ("product.name",
+// "file.source"): what the reference document (docs/MANIFEST.md) must describe.
+std::vector<std::string> manifest_keys();
 
 // "FILE:LINE: KEY: message", the form of every manifest message.
 std::string manifest_message(const std::string& file, int line, const std::string& key,

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -67,6 +68,87 @@ TEST(BuilderProgram, BuildListVerifyExtractAndTheirExitStatus)
     EXPECT_NE(run_program("").status, 0);
     EXPECT_NE(run_program("build").status, 0);
     EXPECT_NE(run_program("build m.toml --arch arm").status, 0);
+}
+
+// Usage mistakes are answered in a sentence with status 2, a misspelt command
+// or option with the one that was probably meant; --version and --help answer
+// with status 0.
+TEST(BuilderProgram, UsageMistakesAreAnsweredWithWhatWasMeant)
+{
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"", 2, "quorvane: a command is required: build, list, verify or extract"},
+        {"biuld m.toml", 2, "quorvane: \"biuld\" is not a command (did you mean \"build\"?)"},
+        {"verfy setup.exe", 2, "(did you mean \"verify\"?)"},
+        {"extarct setup.exe -d x", 2, "(did you mean \"extract\"?)"},
+        {"install", 2, "quorvane: \"install\" is not a command; the commands are build, list, verify and extract"},
+        {"build m.toml --ouput x.exe", 2,
+         "quorvane build: there is no option \"--ouput\" (did you mean \"--output\"?)"},
+        {"extract setup.exe --directroy=x", 2, "there is no option \"--directroy=x\" (did you mean \"--directory\"?)"},
+        {"extract setup.exe", 2, "quorvane extract: no folder to write into: give one with -d FOLDER"},
+        {"list a.exe b.exe", 2, "quorvane list: the argument \"b.exe\" is one too many"},
+        {"build", 2, "quorvane build: manifest is required"},
+        {"build m.toml --arch arm", 2, "--arch: arm not in {i686,x86_64}"},
+        {"--version", 0, "quorvane 0."},
+        {"--help", 0, "Run quorvane COMMAND --help for a command's options."},
+        {"help", 0, "Run quorvane COMMAND --help for a command's options."},
+        {"build --help", 0, "-q,--quiet"},
+        {"list --help", 0, "Usage: quorvane list [OPTIONS] file"},
+        {"verify -h", 0, "Usage: quorvane verify [OPTIONS] file"},
+        {"extract --help", 0, "-d,--directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        CommandResult result = run_program(c.arguments);
+        EXPECT_EQ(result.status, c.status) << result.out;
+        EXPECT_NE(result.out.find(c.answer), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("terminate called"), std::string::npos);
+    }
+}
+
+// Whatever stands where a file is expected, the answer names the path and the
+// reason, with status 1: never an abort, never line 0.
+TEST(BuilderProgram, UnreadableInputsAreNamedWithTheReason)
+{
+    ScratchFolder scratch;
+    write_bytes(scratch / "stub.exe", fake_stub());
+    write_text(scratch / "a.toml", "[product]\nname = \"P\"\n");
+    write_text(scratch / "welcome.toml", "[product]\nname = \"P\"\n[texts]\nwelcome_file = \"folder\"\n");
+    ASSERT_EQ(std::system(("mkdir -p '" + (scratch / "folder") + "'").c_str()), 0);
+    ASSERT_EQ(mkfifo((scratch / "pipe").c_str(), 0600), 0);
+    const std::string s = scratch.path();
+    struct Case {
+        std::string arguments;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"build '" + s + "/nosuch.toml' --stub '" + s + "/stub.exe'",
+         "quorvane build: cannot read the manifest " + s + "/nosuch.toml: No such file or directory"},
+        {"build '" + s + "/folder' --stub '" + s + "/stub.exe'",
+         "quorvane build: cannot read the manifest " + s + "/folder: it is a folder"},
+        {"build '" + s + "/a.toml' --stub '" + s + "/folder' -o '" + s + "/x.exe'",
+         "quorvane build: stub: cannot read " + s + "/folder: it is a folder"},
+        {"build '" + s + "/a.toml' --stub '" + s + "/pipe' -o '" + s + "/x.exe'",
+         "quorvane build: stub: cannot read " + s + "/pipe: it is not a regular file"},
+        {"build '" + s + "/welcome.toml' --stub '" + s + "/stub.exe' -o '" + s + "/x.exe'",
+         s + "/welcome.toml:4: texts.welcome_file: cannot read " + s + "/folder: it is a folder"},
+        {"list '" + s + "/folder'", s + "/folder: cannot read " + s + "/folder: it is a folder"},
+        {"verify '" + s + "/nosuch.exe'", "cannot read " + s + "/nosuch.exe: No such file or directory"},
+        {"extract '" + s + "/pipe' -d '" + s + "/out'", "cannot read " + s + "/pipe: it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        CommandResult result = run_program(c.arguments);
+        EXPECT_EQ(result.status, 1) << result.out;
+        EXPECT_NE(result.out.find(c.answer), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find(":0:"), std::string::npos) << result.out;
+    }
+    EXPECT_FALSE(file_exists(scratch / "x.exe"));
+    EXPECT_FALSE(file_exists(scratch / "out"));
 }
 
 // An entry name longer than any text the reader holds ends each command with
