@@ -49,9 +49,10 @@ TEST(UninstallRecord, FontItemsComeBackAsWritten)
 TEST(UninstallRecord, SharedNamesComeBackAsWrittenAndOnlyInsideTheSharedFolder)
 {
     String names;
-    for (const char* name : {"a.dll", "sub\\b \"x\".dll", "..\\..\\evil.dll", "C:\\evil.dll", "NUL"})
+    for (const char* name : {"a.dll", "sub\\b \"x\".dll", "..\\..\\evil.dll", "C:\\evil.dll", "NUL", "sub\\b (x).dll"})
         append_shared_name(names, name);
-    EXPECT_STREQ(names.c_str(), "\"a.dll\";\"sub\\b \"\"x\"\".dll\";\"..\\..\\evil.dll\";\"C:\\evil.dll\";\"NUL\"");
+    EXPECT_STREQ(names.c_str(),
+                 "\"a.dll\";\"sub\\b \"\"x\"\".dll\";\"..\\..\\evil.dll\";\"C:\\evil.dll\";\"NUL\";\"sub\\b (x).dll\"");
 
     struct Taken {
         std::string name;
@@ -60,11 +61,13 @@ TEST(UninstallRecord, SharedNamesComeBackAsWrittenAndOnlyInsideTheSharedFolder)
     };
     const std::vector<Taken> expected = {
         {"a.dll", "C:\\Common\\Maker\\a.dll", true},
-        {"sub\\b \"x\".dll", "C:\\Common\\Maker\\sub\\b \"x\".dll", true},
+        // The quotes come back as written; no file can carry them, so none is acted on.
+        {"sub\\b \"x\".dll", "", false},
         {"..\\..\\evil.dll", "", false},
         // A complete path keeps its count, and is never deleted.
         {"C:\\evil.dll", "C:\\evil.dll", false},
         {"NUL", "", false},
+        {"sub\\b (x).dll", "C:\\Common\\Maker\\sub\\b (x).dll", true},
     };
     std::vector<Taken> taken;
     for (SharedFile file; take_shared_file(names, "C:\\Common\\Maker", file);)
