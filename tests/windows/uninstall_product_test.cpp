@@ -460,7 +460,7 @@ protected:
     std::string top_;
 };
 
-TEST_F(KeyChain, TheProductKeyGoesWhateverItHoldsItsParentsOnlyWhenEmpty)
+TEST_F(KeyChain, TheProductKeyGoesWithEverythingBelowItItsParentsOnlyWhenEmpty)
 {
     const std::string product = "Software\\" + top_ + "\\Company\\Product";
     raw_set_string(HKEY_CURRENT_USER, product, "Setting", "x");
@@ -475,10 +475,11 @@ TEST_F(KeyChain, TheProductKeyGoesWhateverItHoldsItsParentsOnlyWhenEmpty)
     EXPECT_FALSE(raw_key_exists(HKEY_LOCAL_MACHINE, "Software\\" + top_));
     EXPECT_TRUE(raw_key_exists(HKEY_LOCAL_MACHINE, "Software"));
 
-    // A key that cannot be deleted (it has a subkey) stops the chain at once.
-    raw_create_key(HKEY_LOCAL_MACHINE, product + "\\Sub");
+    // The keys the product made below its own go with it, and so do the
+    // parents left empty.
+    raw_set_string(HKEY_LOCAL_MACHINE, product + "\\Window\\Recent", "File", "notes.txt");
     delete_registry_key_chain(String((top_ + "\\Company\\Product").c_str()), false /*current_user*/);
-    EXPECT_TRUE(raw_key_exists(HKEY_LOCAL_MACHINE, product + "\\Sub"));
+    EXPECT_FALSE(raw_key_exists(HKEY_LOCAL_MACHINE, "Software\\" + top_));
 }
 
 TEST_F(KeyChain, AtMostTwentyKeysGo)
