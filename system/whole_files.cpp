@@ -63,10 +63,17 @@ bool write_file_bytes(const char* path, const void* bytes, size_t length)
     // (a full disk) leaves the earlier content as it was. File checks every
     // write's count: a disk that fills up shows there, not at a close that may
     // report nothing.
+    // A file that replaces another reaches the disk before it takes its place:
+    // a crash then never leaves a damaged file where a whole one stood (an
+    // earlier uninstall record). A new file has nothing to lose, and the flush
+    // would cost more than the writing: on a journalling file system it commits
+    // everything written before it, a whole installation (a quarter of the
+    // installation of a 71 MB product under Wine).
+    const bool replaces = GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
     String temporary = String(path) + WRITING_SUFFIX;
     File file;
     bool written = file.create(temporary.c_str(), true /*exclusive*/) &&
-                   file.write_block(bytes, static_cast<int32_t>(length)) && file.flush();
+                   file.write_block(bytes, static_cast<int32_t>(length)) && (!replaces || file.flush());
     file.close();
     if (written && MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;

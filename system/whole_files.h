@@ -21,7 +21,8 @@ constexpr char WRITING_SUFFIX[] = ".writing";
 // Creates or replaces the file with text's characters up to its terminator (a
 // null text leaves an empty file). The text is written to a file beside it
 // first, which then takes its place: false, the file as it was, when that
-// cannot be created or the bytes do not all reach the disk.
+// cannot be created or the bytes cannot all be written. When a file stands at
+// path already, the new one is on the disk before it replaces it.
 bool write_file(const char* path, const char* text);
 // As write_file, with length bytes (zero bytes included).
 bool write_file_bytes(const char* path, const void* bytes, size_t length);
