@@ -144,6 +144,7 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
     std::vector<const FileItem*> items_of;   // for entries[i]'s [[file]]
     uint64_t total_bytes = 0;
     std::map<std::string, std::string> destinations; // upper-cased name -> where it came from
+    std::map<std::string, std::string> folders;      // upper-cased folder of a name -> where it came from
     newest = FileDate();
     time_t epoch = 0;
     const bool reproducible = source_date_epoch(epoch);
@@ -197,6 +198,23 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
                 throw BuildError(item_message(manifest, item, item.destination_given ? "destination" : "source",
                                               "\"" + entry.name + "\" is already installed by the entry at " +
                                                   previous->second));
+            // A file and a folder cannot share a name: the setup program would
+            // find the file in the way of the folder halfway through the installation.
+            auto clash = [&](const std::string& text) {
+                throw BuildError(item_message(manifest, item, item.destination_given ? "destination" : "source", text));
+            };
+            auto as_folder = folders.find(key);
+            if (as_folder != folders.end())
+                clash("\"" + entry.name + "\" is a folder of the entry at " + as_folder->second);
+            for (size_t cut = entry.name.find_first_of("\\/"); cut != std::string::npos;
+                 cut = entry.name.find_first_of("\\/", cut + 1)) {
+                std::string parent = folder + upper(entry.name.substr(0, cut));
+                auto as_file = destinations.find(parent);
+                if (as_file != destinations.end())
+                    clash("\"" + entry.name + "\" needs the folder \"" + entry.name.substr(0, cut) +
+                          "\", where the entry at " + as_file->second + " installs a file");
+                folders.emplace(parent, where);
+            }
             total_bytes += static_cast<uint64_t>(source.size);
             entries.push_back(std::move(entry));
             paths.push_back(source.path);

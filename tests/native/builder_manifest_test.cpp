@@ -66,6 +66,14 @@ const BadManifest bad_manifests[] = {
      "[product]\nname = \"P\"\n[[file]]\nsource = \"a.txt\"\n[[file]]\nsource = \"sub/b.txt\"\n"
      "destination = \"A.TXT\"\n",
      5, "file[2].destination", "already installed by the entry at"},
+    {"a file where a later one needs a folder",
+     "[product]\nname = \"P\"\n[[file]]\nsource = \"a.txt\"\ndestination = \"docs\"\n[[file]]\nsource = \"sub/b.txt\"\n"
+     "destination = \"Docs/b.txt\"\n",
+     6, "file[2].destination", "\"Docs\\b.txt\" needs the folder \"Docs\", where the entry at"},
+    {"a folder where a later one installs a file",
+     "[product]\nname = \"P\"\n[[file]]\nsource = \"sub/b.txt\"\ndestination = \"docs\\\\b.txt\"\n[[file]]\n"
+     "source = \"a.txt\"\ndestination = \"DOCS\"\n",
+     6, "file[2].destination", "\"DOCS\" is a folder of the entry at"},
     {"one label for many files", "[product]\nname = \"P\"\n[[file]]\nsource = \"sub/*.txt\"\nlabel = \"L\"\n", 3,
      "file[1].label", "one label for a glob that matches 2 files"},
     {"file not as tables", "file = 3\n[product]\nname = \"P\"\n", 1, "file", "expected [[file]] tables"},
