@@ -178,6 +178,19 @@ void WineProcess::reply(const std::string& keys)
 {
     still_running_after(std::chrono::milliseconds(300));
     send_keys(keys);
+    // On a loaded machine the program may reach its reading only after the keys
+    // came, and it discards keys typed before it reads: when nothing at all
+    // follows the keys for a while, they went that way and are typed once more.
+    // (A key the program ignores costs the wait and is ignored twice.)
+    const size_t before = output_.size();
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (output_.size() == before && Clock::now() < deadline) {
+        pump(std::chrono::milliseconds(50));
+        if (reap(false))
+            return;
+    }
+    if (output_.size() == before)
+        send_keys(keys);
 }
 
 bool WineProcess::still_running_after(std::chrono::milliseconds time)
