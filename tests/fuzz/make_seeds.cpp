@@ -3,11 +3,12 @@
 // few damaged ones, each named by the outcome the reader gives it
 // ("ok-...", "corrupt-100-...", "piece-missing-..."), which the replay checks.
 //   make_seeds TESTS_CORPUS_FOLDER
-// scripts/fuzz builds it in build/fuzz (tests/fuzz/make_seeds). The seeds are
-// in the tree already; run it again only to make them anew.
+// Built in the fuzzing build: cmake --build build/fuzz --target make_seeds. The
+// seeds are in the tree already; run it again only to make them anew.
 #include "archive/archive_header.h"
 #include "tests/common/pe_image.h"
 #include "tests/fuzz/archive_inputs.h"
+#include "tests/fuzz/format_example.h"
 #include "tools/archive_writer.h"
 
 #include <cstdio>
@@ -61,25 +62,10 @@ Bytes text_bytes(const std::string& text)
     return Bytes(text.begin(), text.end());
 }
 
-// The example of archive/FORMAT.md, section 10.
-std::vector<EntryRecord> example_entries()
-{
-    EntryRecord first;
-    first.name = "a.txt";
-    first.content = text_bytes("hello hello hello");
-    first.date = FileDate{2024, 1, 2, 3, 4, 5};
-    EntryRecord second;
-    second.name = "b\\c.txt";
-    second.attributes = ATTR_DESKTOP_SHORTCUT;
-    second.content = Bytes(10, '-');
-    second.label = "C";
-    return {first, second};
-}
-
 // Every type, a folder, a label of each kind, an empty content.
 std::vector<EntryRecord> varied_entries()
 {
-    std::vector<EntryRecord> entries = example_entries();
+    std::vector<EntryRecord> entries = format_example::entries();
     EntryRecord shared;
     shared.name = "lib\\shared.dll";
     shared.type = ENTRY_SHARED;
@@ -100,18 +86,10 @@ std::vector<EntryRecord> varied_entries()
     return entries;
 }
 
-HeaderRecord example_header(uint32_t flags)
-{
-    HeaderRecord header;
-    header.flags = flags;
-    header.archive_date = FileDate{2024, 1, 2, 3, 4, 5};
-    header.product_name = "Hi";
-    return header;
-}
-
 Bytes installer(const Bytes& stub, uint32_t flags, const std::vector<EntryRecord>& entries, bool compress_header)
 {
-    HeaderRecord header = example_header(flags);
+    HeaderRecord header = format_example::header();
+    header.flags = flags;
     header.publisher = "Maker";
     header.product_start_menu = compress_header ? "Hi\\Tools" : "";
     header.welcome_text = compress_header ? "Welcome to <product> on <os>.\r\n" : "";
@@ -121,31 +99,26 @@ Bytes installer(const Bytes& stub, uint32_t flags, const std::vector<EntryRecord
     return write_archive(stub, header, entries, options).files[0];
 }
 
-Bytes fake_stub()
-{
-    return Bytes{'M', 'Z', 'Q', 'V', 0, 0, 0, 0};
-}
-
 void header_seeds()
 {
     const uint32_t both = FLAG_COMPRESSED | FLAG_CHECKSUMS;
-    const Bytes example = installer(fake_stub(), both, example_entries(), false);
+    const Bytes example = installer(format_example::stub(), both, format_example::entries(), false);
     header_seed("format-example", example);
-    header_seed("compressed-header", installer(fake_stub(), both | FLAG_UNINSTALLABLE, varied_entries(), true));
-    header_seed("stored-no-checksums", installer(fake_stub(), 0, example_entries(), false));
-    header_seed("stored-checksums", installer(fake_stub(), FLAG_CHECKSUMS, varied_entries(), false));
-    header_seed("no-files", installer(fake_stub(), both, {}, false));
+    header_seed("compressed-header", installer(format_example::stub(), both | FLAG_UNINSTALLABLE, varied_entries(), true));
+    header_seed("stored-no-checksums", installer(format_example::stub(), 0, format_example::entries(), false));
+    header_seed("stored-checksums", installer(format_example::stub(), FLAG_CHECKSUMS, varied_entries(), false));
+    header_seed("no-files", installer(format_example::stub(), both, {}, false));
 
     // A stub with a PE header, as built and as signed.
     Bytes stub = pe_image::program(pe_image::PE32, 512);
     std::fill(stub.end() - 4, stub.end(), 0);
-    Bytes pe = installer(stub, both | FLAG_UNINSTALLABLE, example_entries(), true);
+    Bytes pe = installer(stub, both | FLAG_UNINSTALLABLE, format_example::entries(), true);
     header_seed("pe-stub", pe);
     Bytes signed_file = pe;
     pe_image::sign(signed_file, pe_image::PE32, 16);
     header_seed("signed", signed_file);
 
-    header_seed("bare-program", fake_stub());
+    header_seed("bare-program", format_example::stub());
     Bytes damaged = example;
     put_u32(damaged, damaged.size() - 4, 0xFFFFFFF0u);
     header_seed("trailer-negative", damaged);
@@ -184,30 +157,30 @@ Bytes data_area_input(const std::vector<EntryRecord>& entries, uint32_t flags, i
 void data_area_seeds()
 {
     const uint32_t both = FLAG_COMPRESSED | FLAG_CHECKSUMS;
-    data_area_seed("format-example", data_area_input(example_entries(), both, 2, 0, 0, 255));
+    data_area_seed("format-example", data_area_input(format_example::entries(), both, 2, 0, 0, 255));
     data_area_seed("varied-in-pieces", data_area_input(varied_entries(), both, 3, 20, 30, 6));
     data_area_seed("stored", data_area_input(varied_entries(), FLAG_CHECKSUMS, 1, 0, 0, 2));
-    data_area_seed("stored-no-checksums-bytewise", data_area_input(example_entries(), 0, 1, 2, 0, 0));
+    data_area_seed("stored-no-checksums-bytewise", data_area_input(format_example::entries(), 0, 1, 2, 0, 0));
     data_area_seed("literal-level", data_area_input(varied_entries(), both, 1, 0, 0, 15));
 
-    Bytes damaged = data_area_input(example_entries(), both, 2, 0, 0, 255);
+    Bytes damaged = data_area_input(format_example::entries(), both, 2, 0, 0, 255);
     damaged[4 + 20] ^= 0x01;
     data_area_seed("content-bit", damaged);
-    damaged = data_area_input(example_entries(), FLAG_CHECKSUMS, 1, 0, 0, 255);
+    damaged = data_area_input(format_example::entries(), FLAG_CHECKSUMS, 1, 0, 0, 255);
     damaged[4 + 6] = 9;
     data_area_seed("type-9", damaged);
-    damaged = data_area_input(example_entries(), FLAG_CHECKSUMS, 1, 0, 0, 255);
+    damaged = data_area_input(format_example::entries(), FLAG_CHECKSUMS, 1, 0, 0, 255);
     damaged[4 + 0] = '.';
     damaged[4 + 1] = '.';
     damaged[4 + 2] = '\\';
     data_area_seed("dot-dot", damaged);
-    damaged = data_area_input(example_entries(), both, 2, 0, 0, 255);
+    damaged = data_area_input(format_example::entries(), both, 2, 0, 0, 255);
     damaged.resize(damaged.size() - 2);
     data_area_seed("cut", damaged);
-    damaged = data_area_input(example_entries(), both, 2, 0, 0, 255);
+    damaged = data_area_input(format_example::entries(), both, 2, 0, 0, 255);
     damaged[4] ^= 0xFF;
     data_area_seed("no-magic", damaged);
-    damaged = data_area_input(example_entries(), FLAG_CHECKSUMS, 1, 0, 0, 255);
+    damaged = data_area_input(format_example::entries(), FLAG_CHECKSUMS, 1, 0, 0, 255);
     damaged[4 + 6 + 8 + 3] = 0x80;
     data_area_seed("size-negative", damaged);
 }
@@ -232,7 +205,7 @@ Bytes pieces_input(int32_t data_size, uint8_t first, uint8_t control, const std:
 void pieces_seeds()
 {
     // The example's stored entries, uncompressed: first 40 bytes, then 2 x 50, then 24.
-    Bytes area = encode_data_area(example_entries(), FLAG_CHECKSUMS, 1);
+    Bytes area = encode_data_area(format_example::entries(), FLAG_CHECKSUMS, 1);
     const int32_t n = static_cast<int32_t>(area.size());
     const uint8_t checksums = 16;
     pieces_seed("three-disks", pieces_input(n, 40, 2 | checksums, {50, static_cast<uint16_t>(n - 90)}, 2, area));

@@ -19,6 +19,7 @@
 #include "archive/archive_header.h"
 #include "tests/common/pe_image.h"
 #include "tests/fuzz/archive_inputs.h"
+#include "tests/fuzz/format_example.h"
 #include "tools/archive_writer.h"
 
 #include <gtest/gtest.h>
@@ -55,26 +56,13 @@ struct Original {
 };
 
 // The archive of archive/FORMAT.md, section 10.
-Original format_example()
+Original format_example_archive()
 {
-    HeaderRecord header;
-    header.flags = FLAG_COMPRESSED | FLAG_CHECKSUMS;
-    header.archive_date = FileDate{2024, 1, 2, 3, 4, 5};
-    header.product_name = "Hi";
-    EntryRecord first;
-    first.name = "a.txt";
-    first.content = text_bytes("hello hello hello");
-    first.date = FileDate{2024, 1, 2, 3, 4, 5};
-    EntryRecord second;
-    second.name = "b\\c.txt";
-    second.attributes = ATTR_DESKTOP_SHORTCUT;
-    second.content = Bytes(10, '-');
-    second.label = "C";
-    WriteOptions options;
-    options.compress_header = false;
-    const Bytes stub = {'M', 'Z', 'Q', 'V', 0, 0, 0, 0};
-    Original original{"the example of FORMAT.md", write_archive(stub, header, {first, second}, options).files,
-                      {first, second}};
+    Original original{"the example of FORMAT.md",
+                      write_archive(format_example::stub(), format_example::header(), format_example::entries(),
+                                    format_example::options())
+                          .files,
+                      format_example::entries()};
     EXPECT_EQ(original.files.size(), 1u);
     EXPECT_EQ(original.files[0].size(), 169u);
     return original;
@@ -211,7 +199,7 @@ void sweep(const Original& original)
 
 TEST(ByteSweep, TheExampleOfTheFormatDocument)
 {
-    sweep(format_example());
+    sweep(format_example_archive());
 }
 
 TEST(ByteSweep, ACompressedInstallerInTwoPieces)
