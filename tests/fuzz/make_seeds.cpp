@@ -137,6 +137,13 @@ void header_seeds()
     damaged = example;
     damaged.erase(damaged.begin() + 0x90, damaged.begin() + 0x98);
     header_seed("data-cut", damaged);
+    // A file count of -1 (the decoded header's word at 32, scrambled with the
+    // key word at 16) in an archive without checksums: no entry is read.
+    damaged = installer(format_example::stub(), FLAG_COMPRESSED, format_example::entries(), false);
+    const uint32_t key = uint32_t(damaged[16]) | uint32_t(damaged[17]) << 8 | uint32_t(damaged[18]) << 16 |
+                         uint32_t(damaged[19]) << 24;
+    put_u32(damaged, 8 + 12 + 32, 0xFFFFFFFFu ^ key);
+    header_seed("file-count-negative", damaged);
 }
 
 // The data area input form: the control bytes, then the area descrambled.
