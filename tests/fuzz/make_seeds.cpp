@@ -3,6 +3,9 @@
 // few damaged ones, each named by the outcome the reader gives it
 // ("ok-...", "corrupt-100-...", "piece-missing-..."), which the replay checks.
 //   make_seeds TESTS_CORPUS_FOLDER
+//   make_seeds --outcome TARGET FILE...   (prints each file's outcome name, for
+//                                          naming what fuzzing found: header,
+//                                          data_area or pieces)
 // Built in the fuzzing build: cmake --build build/fuzz --target make_seeds. The
 // seeds are in the tree already; run it again only to make them anew.
 #include "archive/archive_header.h"
@@ -230,8 +233,39 @@ void pieces_seeds()
 
 } // namespace
 
+// The outcome name of each file as an input of target.
+int print_outcomes(const std::string& target, int count, char** paths)
+{
+    using Run = Outcome (*)(const uint8_t*, size_t, StreamBuffers*);
+    Run run = target == "header" ? archive_inputs::run_installer
+              : target == "data_area" ? archive_inputs::run_data_area
+              : target == "pieces" ? archive_inputs::run_pieces
+                                   : nullptr;
+    if (!run) {
+        std::fprintf(stderr, "make_seeds: no target %s\n", target.c_str());
+        return 2;
+    }
+    for (int i = 0; i < count; ++i) {
+        std::FILE* file = std::fopen(paths[i], "rb");
+        if (!file) {
+            std::fprintf(stderr, "make_seeds: cannot read %s\n", paths[i]);
+            return 1;
+        }
+        Bytes bytes;
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            bytes.push_back(static_cast<uint8_t>(c));
+        std::fclose(file);
+        Outcome outcome = run(bytes.data(), bytes.size(), &buffers);
+        std::printf("%s %s\n", outcome.broken.empty() ? archive_inputs::outcome_name(outcome.fault).c_str() : "BROKEN",
+                    paths[i]);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::string(argv[1]) == "--outcome")
+        return print_outcomes(argv[2], argc - 3, argv + 3);
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_seeds TESTS_CORPUS_FOLDER\n");
         return 2;
