@@ -2,8 +2,9 @@
 // compressed, or report one of its two faults (bad_distance, past_the_end), without
 // touching a byte outside the block, and exactly as the reference decoder of
 // tests/portable/decode_outcome.h does: the block in memory, and streamed through
-// small windows shaped by the last bytes. The same bytes then go through the
-// compressor, whose block must decode back to exactly them.
+// small windows shaped by the last bytes. (The compressor's round trip over the
+// same bytes is compress_fuzz: the compressor's tables make it a hundred times
+// slower than the decoder.)
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -33,7 +34,6 @@ struct Broken {
 
 #include "archive/decompress.h"
 #include "tests/portable/decode_outcome.h"
-#include "tools/compressor.h"
 
 #include <cstdint>
 #include <cstring>
@@ -72,13 +72,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const StreamShape shape{1 + data[size - 1] % 300, 1 + data[size - 2] * 4};
         require_same(reference, stream_decode(block, shape), true, "streaming differs from the reference");
     }
-
-    int level = size > 0 ? 1 + data[0] % COMPRESSION_LEVEL_COUNT : 1;
-    std::vector<uint8_t> compressed = compress_block(data, size, level);
-    Buffer decoded;
-    BlockDecoding decoding = decompress_block(compressed.data(), static_cast<int32_t>(compressed.size()), decoded);
-    require(decoding.compressed && decoding.fault.ok(), "the compressor's block does not decode");
-    require(static_cast<size_t>(decoded.size()) == size && (size == 0 || std::memcmp(decoded.data(), data, size) == 0),
-            "the compressor's block decodes to other bytes");
     return 0;
 }
