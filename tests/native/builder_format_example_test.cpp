@@ -2,6 +2,7 @@
 // byte by byte is built here with the builder's writer and compared with the
 // hexadecimal text read out of the document, so the two cannot drift apart.
 #include "archive/archive_header.h"
+#include "tests/fuzz/format_example.h"
 #include "tests/native/builder_support.h"
 #include "tools/archive_writer.h"
 
@@ -15,25 +16,12 @@
 
 namespace {
 
-// The records of the example, as the document describes them.
+// The records of the example, as the document describes them (shared with
+// the fuzz seeds and the byte sweep).
 ArchiveImage build_example()
 {
-    HeaderRecord header;
-    header.flags = FLAG_COMPRESSED | FLAG_CHECKSUMS;
-    header.archive_date = FileDate{2024, 1, 2, 3, 4, 5};
-    header.product_name = "Hi";
-    EntryRecord first;
-    first.name = "a.txt";
-    first.content = Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'h', 'e', 'l', 'l', 'o', ' ', 'h', 'e', 'l', 'l', 'o'};
-    first.date = FileDate{2024, 1, 2, 3, 4, 5};
-    EntryRecord second;
-    second.name = "b\\c.txt";
-    second.attributes = ATTR_DESKTOP_SHORTCUT;
-    second.content = Bytes(10, '-');
-    second.label = "C";
-    WriteOptions options;
-    options.compress_header = false;
-    return write_archive(fake_stub(), header, {first, second}, options);
+    return write_archive(format_example::stub(), format_example::header(), format_example::entries(),
+                         format_example::options());
 }
 
 // The bytes of every line between "```hex example-archive" and the closing
