@@ -118,7 +118,17 @@ void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader&
     case ENTRY_FONT:
     case ENTRY_SHARED: {
         bool font = entry.type == ENTRY_FONT;
-        destination = join_path(font ? fonts_folder().c_str() : state.shared_dir.c_str(), entry.name.c_str());
+        String folder = font ? fonts_folder() : state.shared_dir;
+        // Without the Fonts folder the font would land in the current directory.
+        if (font && folder.is_empty()) {
+            add_problem_format(state.problems, "Unable to create file: %s\r\n\r\n", entry.name.c_str());
+            end_unless_sound(content.finish(), stream, nullptr);
+            print_text("\r\nFailed to store: ");
+            print_text(entry.name.c_str());
+            at_line_start = false;
+            return;
+        }
+        destination = join_path(folder.c_str(), entry.name.c_str());
         if (!font)
             state.shared_file_names.append(entry.name);
         if (!ask_overwrite_newer(destination.c_str(), take_date_ahead(state, dates_taken), font ? "font" : "shared")) {
@@ -200,7 +210,8 @@ private:
 void extract_and_store_files(InstallState& state)
 {
     const uint32_t flags = state.header.flags;
-    run_batch(state.install_dir.c_str(), state.shared_dir.c_str(), state.header.pre_install_batch);
+    if (!run_batch(state.install_dir.c_str(), state.shared_dir.c_str(), state.header.pre_install_batch))
+        add_problem(state.problems, "Failed to run the pre-installation batch.\r\n\r\n");
     if (flags & FLAG_UNINSTALLABLE)
         place_uninstaller(state);
 

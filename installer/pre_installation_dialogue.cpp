@@ -52,7 +52,7 @@ void prepare_installation(InstallState& state)
     if (header.flags & FLAG_UNINSTALLABLE) {
         // Named now, made once the user has agreed (make_product_places); an
         // earlier installation's key is read in the meantime.
-        state.shared_dir = join_path(common_files_folder().c_str(), header.publisher.c_str());
+        state.shared_dir = join_path(common_files_folder_or_die().c_str(), header.publisher.c_str());
         open_existing_uninstall_key(state);
     }
 
@@ -75,7 +75,7 @@ void prepare_installation(InstallState& state)
         state.install_dir = header.default_dir;
         state.install_dir.replace_all("<os>", windows_directory().c_str());
     }
-    complete_path(state.install_dir, program_files_folder().c_str());
+    complete_path(state.install_dir, program_files_folder_or_die().c_str());
 }
 
 namespace {

@@ -119,8 +119,9 @@ void create_shortcuts(InstallState& state)
             }
         }
         if (request.startup) {
-            String link = join_path(startup_folder().c_str(), request.label.c_str());
-            if (create_shortcut(link, target, nullptr, work_dir))
+            String folder = startup_folder();
+            String link = join_path(folder.c_str(), request.label.c_str());
+            if (!folder.is_empty() && create_shortcut(link, target, nullptr, work_dir))
                 record_installed_path(link.c_str());
             else
                 failed = true;
@@ -240,7 +241,8 @@ void register_installation(InstallState& state)
     if (!save_installed_file_list(state.install_dir.c_str()))
         state.problems.append("The information about what files need to be deleted could not be saved.  The "
                               "uninstaller will not be able to remove all of the files that it should.\r\n\r\n");
-    run_batch(state.install_dir.c_str(), state.shared_dir.c_str(), header.post_install_batch);
+    if (!run_batch(state.install_dir.c_str(), state.shared_dir.c_str(), header.post_install_batch))
+        add_problem(state.problems, "Failed to run the post-installation batch.\r\n\r\n");
     finish_installation(state.problems, state.install_dir.c_str(), header.flags, state.reinstall,
                         true /*report*/, header.version.c_str());
     if (!automatic_mode) {

@@ -4,6 +4,7 @@
 #include "core32/fatal.h"
 #include "core32/string.h"
 #include "system/path_text.h"
+#include "system/injected_faults.h"
 #include "system/system_directories.h"
 
 #include <windows.h>
@@ -119,7 +120,7 @@ bool create_directory_tree(const char* path)
     }
     Cursor cursor;
     for (String* item = missing.last(cursor); item; item = missing.prev(cursor)) {
-        if (!CreateDirectoryA(item->c_str(), nullptr))
+        if (injected_failure(SystemCall::directory, "create", item->c_str()) || !CreateDirectoryA(item->c_str(), nullptr))
             return false;
     }
     return true;
@@ -137,12 +138,33 @@ bool remove_directory(const char* path)
         return false;
     String directory(path);
     directory.strip_last_char('\\');
+    if (injected_failure(SystemCall::directory, "remove", directory.c_str()))
+        return false;
     return RemoveDirectoryA(directory.c_str()) != 0;
+}
+
+bool directory_is_empty(const char* path)
+{
+    if (path == nullptr || !directory_exists(path))
+        return false;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(join_path(path, "*.*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool empty = true;
+    do {
+        if (std::strcmp(entry.cFileName, ".") != 0 && std::strcmp(entry.cFileName, "..") != 0)
+            empty = false;
+    } while (empty && FindNextFileA(search, &entry));
+    FindClose(search);
+    return empty;
 }
 
 bool remove_directory_tree(const char* path)
 {
     if (path == nullptr || is_protected_directory(path))
+        return false;
+    if (injected_failure(SystemCall::directory, "list", path))
         return false;
     WIN32_FIND_DATAA entry;
     HANDLE search = FindFirstFileA(join_path(path, "*.*").c_str(), &entry);
@@ -168,6 +190,8 @@ bool delete_file(const char* path)
     if (path == nullptr)
         return false;
     // Clears read-only, hidden and system; a failure shows in the deletion.
+    if (injected_failure(SystemCall::file, "delete", path))
+        return false;
     SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
     return DeleteFileA(path) != 0;
 }

@@ -23,6 +23,8 @@ void create_directory_tree_or_die(const char* path);
 // Removes one empty directory; paths of 3 characters or fewer (c:\) are refused.
 bool remove_directory(const char* path);
 
+// true for an existing directory with nothing in it.
+bool directory_is_empty(const char* path);
 // Deletes the directory with everything in it, read-only files included. A
 // failing entry does not stop the rest; the result is true only when all is
 // gone. Refused, deleting nothing: drive roots (also written as c:\\ or c:\.),

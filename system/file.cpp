@@ -2,6 +2,7 @@
 
 #include "core32/fatal.h"
 #include "system/file_date_win32.h"
+#include "system/injected_faults.h"
 
 #include <windows.h>
 
@@ -29,6 +30,8 @@ bool File::open(const char* name, bool read, bool write, bool exclusive)
     close();
     if (!name)
         return false;
+    if (injected_failure(SystemCall::file, "open", name))
+        return false;
     DWORD access = (read ? GENERIC_READ : 0) | (write ? GENERIC_WRITE : 0);
     HANDLE handle = CreateFileA(name, access, share_mode(exclusive), nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -48,7 +51,7 @@ bool File::open_read(const char* name, bool exclusive)
 bool File::create(const char* name, bool exclusive)
 {
     close();
-    if (!name)
+    if (!name || injected_failure(SystemCall::file, "create", name))
         return false;
     HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, share_mode(exclusive), nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -79,6 +82,8 @@ bool File::read_block(void* buffer, int32_t n)
     if (n < 0 || !buffer || !can_read_)
         return false;
     DWORD got = 0;
+    if (injected_failure(SystemCall::file, "read"))
+        return false;
     if (!ReadFile(as_handle(handle_), buffer, static_cast<DWORD>(n), &got, nullptr))
         return false;
     return got == static_cast<DWORD>(n);
@@ -92,6 +97,8 @@ bool File::write_block(const void* data, int32_t n)
         return false;
     DWORD written = 0;
     wrote_ = true;
+    if (injected_failure(SystemCall::file, "write"))
+        return false;
     if (!WriteFile(as_handle(handle_), data, static_cast<DWORD>(n), &written, nullptr))
         return false;
     return written == static_cast<DWORD>(n);
@@ -174,12 +181,12 @@ int32_t File::pop_position()
 
 bool File::cut_to(int32_t size)
 {
-    return can_write_ && seek(size) && SetEndOfFile(as_handle(handle_)) != 0;
+    return can_write_ && seek(size) && !injected_failure(SystemCall::file, "cut") && SetEndOfFile(as_handle(handle_)) != 0;
 }
 
 bool File::flush()
 {
-    if (!handle_)
+    if (!handle_ || injected_failure(SystemCall::file, "flush"))
         return false;
     return FlushFileBuffers(as_handle(handle_)) == TRUE;
 }
@@ -221,5 +228,7 @@ bool File::set_date(const FileDate& date)
     // would force the whole file to the disk for nothing.
     if (wrote_)
         flush();
+    if (injected_failure(SystemCall::file, "set date"))
+        return false;
     return SetFileTime(as_handle(handle_), nullptr, nullptr, &utc) != FALSE;
 }

@@ -1,6 +1,7 @@
 #include "system/fonts.h"
 
 #include "system/registry.h"
+#include "system/injected_faults.h"
 #include "system/system_library.h"
 
 #include <windows.h>
@@ -14,7 +15,8 @@ constexpr char FONTS_KEY[] = "Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 bool add_font(const char* display_name, const char* file_name)
 {
     auto* add_font_resource = system_function<decltype(AddFontResourceA)>("gdi32.dll", "AddFontResourceA");
-    if (!add_font_resource || add_font_resource(file_name) == 0)
+    if (!add_font_resource || injected_failure(SystemCall::file, "add font", file_name) ||
+        add_font_resource(file_name) == 0)
         return false;
     if (reg_open_software(FONTS_KEY, false /*current_user*/)) {
         reg_set_string(font_value_name(display_name, file_name).c_str(), file_name, 0);

@@ -1,6 +1,7 @@
 #include "system/process.h"
 
 #include "core32/string.h"
+#include "system/injected_faults.h"
 
 #include <windows.h>
 
@@ -11,7 +12,8 @@ namespace {
 bool create_process(const char* command_line, DWORD flags, const char* directory, STARTUPINFOA& startup,
                     PROCESS_INFORMATION& child)
 {
-    if (command_line == nullptr || command_line[0] == 0)
+    if (command_line == nullptr || command_line[0] == 0 ||
+        injected_failure(SystemCall::process, "start", command_line))
         return false;
     // CreateProcessA may write into the command line: it gets a copy.
     String line(command_line);

@@ -1,6 +1,7 @@
 #include "system/registry.h"
 
 #include "core32/fatal.h"
+#include "system/injected_faults.h"
 #include "system/path_text.h"
 
 #include <windows.h>
@@ -93,7 +94,7 @@ bool reg_open(RegKey root, const char* path)
 {
     ASSERT_ARGUMENT(path != NULL);
     RegKey key = nullptr;
-    if (create_key_call(root, path, &key) != ERROR_SUCCESS)
+    if (injected_failure(SystemCall::registry, "open", path) || create_key_call(root, path, &key) != ERROR_SUCCESS)
         return false;
     ASSERT_ARGUMENT(key != NULL);
     reg_key_stack.push(reg_current_key);
@@ -201,6 +202,8 @@ bool reg_set_dword(const char* name, uint32_t value, uint32_t options)
         return true;
     }
     DWORD number = value;
+    if (injected_failure(SystemCall::registry, "set value", name))
+        return false;
     return RegSetValueExA(to_hkey(reg_current_key), name, 0, REG_DWORD,
                           reinterpret_cast<const BYTE*>(&number), sizeof number) == ERROR_SUCCESS;
 }
@@ -215,13 +218,15 @@ bool reg_set_string(const char* name, const char* text, uint32_t options)
         return reg_delete_value(name);
     // The terminating 0 byte is part of the stored data.
     DWORD size = static_cast<DWORD>(strlen(text) + 1);
+    if (injected_failure(SystemCall::registry, "set value", name))
+        return false;
     return RegSetValueExA(to_hkey(reg_current_key), name, 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(text), size) == ERROR_SUCCESS;
 }
 
 bool reg_delete_value(const char* name)
 {
-    if (!reg_current_key || !name)
+    if (!reg_current_key || !name || injected_failure(SystemCall::registry, "delete value", name))
         return false;
     return RegDeleteValueA(to_hkey(reg_current_key), name) == ERROR_SUCCESS;
 }
@@ -234,7 +239,7 @@ bool reg_key_is_empty()
         return true;
     DWORD subkeys = 0;
     DWORD values = 0;
-    if (RegQueryInfoKeyA(to_hkey(reg_current_key), nullptr, nullptr, nullptr, &subkeys, nullptr,
+    if (injected_failure(SystemCall::registry, "count") || RegQueryInfoKeyA(to_hkey(reg_current_key), nullptr, nullptr, nullptr, &subkeys, nullptr,
                          nullptr, &values, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         return true;
     return subkeys == 0 && values == 0;
@@ -255,6 +260,8 @@ bool reg_delete_subkey(const char* name, bool only_if_empty)
     if (!reg_current_key || !name || !*name)
         return false;
     if (only_if_empty && !reg_subkey_is_empty(name))
+        return false;
+    if (injected_failure(SystemCall::registry, "delete key", name))
         return false;
     return RegDeleteKeyA(to_hkey(reg_current_key), name) == ERROR_SUCCESS;
 }
@@ -293,7 +300,7 @@ constexpr int MAX_KEY_DEPTH = 512;
 bool delete_key_tree(HKEY parent, const char* name, int depth)
 {
     HKEY key = nullptr;
-    if (depth > MAX_KEY_DEPTH ||
+    if (depth > MAX_KEY_DEPTH || injected_failure(SystemCall::registry, "open", name) ||
         RegOpenKeyExA(parent, name, REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return false;
     bool emptied = true;
@@ -310,7 +317,8 @@ bool delete_key_tree(HKEY parent, const char* name, int depth)
         }
     }
     RegCloseKey(key);
-    return emptied && RegDeleteKeyA(parent, name) == ERROR_SUCCESS;
+    return emptied && !injected_failure(SystemCall::registry, "delete key", name) &&
+           RegDeleteKeyA(parent, name) == ERROR_SUCCESS;
 }
 
 } // namespace
@@ -324,6 +332,7 @@ bool reg_delete_software_key_tree(const char* name, bool current_user)
     // The parent is opened, never created: a key that is not there is not made
     // in order to find that it has nothing to delete.
     if (!split_path(software_path(name).c_str(), parent, last) ||
+        injected_failure(SystemCall::registry, "open", parent.c_str()) ||
         RegOpenKeyExA(to_hkey(software_root(current_user)), parent.c_str(), 0, KEY_ALL_ACCESS, &parent_key) !=
             ERROR_SUCCESS)
         return false;

@@ -48,3 +48,25 @@ String common_files_folder()
 {
     return windows_setting("CommonFilesDir");
 }
+
+namespace {
+
+String windows_setting_or_die(const char* name)
+{
+    String folder = windows_setting(name);
+    if (folder.is_empty())
+        fatal_error("Unable to open registry key '%s'", "Microsoft\\Windows\\CurrentVersion");
+    return folder;
+}
+
+} // namespace
+
+String program_files_folder_or_die()
+{
+    return windows_setting_or_die("ProgramFilesDir");
+}
+
+String common_files_folder_or_die()
+{
+    return windows_setting_or_die("CommonFilesDir");
+}

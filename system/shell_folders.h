@@ -22,3 +22,9 @@ String fonts_folder();
 // CurrentVersion "ProgramFilesDir" and "CommonFilesDir".
 String program_files_folder();
 String common_files_folder();
+// As program_files_folder and common_files_folder, for a path that must be
+// completed: a folder the registry does not name is the fatal error "Unable
+// to open registry key 'Microsoft\Windows\CurrentVersion'", since a path
+// completed with nothing would name a folder of the current directory.
+String program_files_folder_or_die();
+String common_files_folder_or_die();

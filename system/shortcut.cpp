@@ -3,6 +3,7 @@
 #include "core32/fatal.h"
 #include "system/com_owners.h"
 #include "system/directories.h"
+#include "system/injected_faults.h"
 #include "system/path_text.h"
 #include "system/shell_folders.h"
 
@@ -42,8 +43,9 @@ bool set_link(IShellLinkA* link, const char* target, const char* arguments, cons
 bool create_shortcut_below(const String& folder, const char* name, const char* target,
                            const char* arguments, const char* working_dir, String* out_path)
 {
+    // Without the folder the link would land in the current directory.
     String link_path = join_path(folder.c_str(), name);
-    bool created = create_shortcut(link_path, target, arguments, working_dir);
+    bool created = !folder.is_empty() && create_shortcut(link_path, target, arguments, working_dir);
     if (out_path != nullptr)
         *out_path = link_path;
     return created;
@@ -77,6 +79,8 @@ bool create_shortcut(String& link_path, const char* target, const char* argument
         return false;
     // A folder that cannot be made shows as a failing Save.
     create_directory_tree(parent_directory(link_path.c_str()).c_str());
+    if (injected_failure(SystemCall::file, "save shortcut", link_path.c_str()))
+        return false;
     return file->Save(wide_path, TRUE) == S_OK;
 }
 

@@ -1,6 +1,8 @@
 #include "system/whole_files.h"
 
+#include "system/directories.h"
 #include "system/file.h"
+#include "system/injected_faults.h"
 
 #include <windows.h>
 
@@ -75,9 +77,9 @@ bool write_file_bytes(const char* path, const void* bytes, size_t length)
     bool written = file.create(temporary.c_str(), true /*exclusive*/) &&
                    file.write_block(bytes, static_cast<int32_t>(length)) && (!replaces || file.flush());
     file.close();
-    if (written && MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (written && !injected_failure(SystemCall::file, "rename", path) && MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    DeleteFileA(temporary.c_str());
+    delete_file(temporary.c_str());
     return false;
 }
 

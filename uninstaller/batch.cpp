@@ -29,7 +29,9 @@ bool run_batch(const char* directory, const char* argument, String script)
     } else {
         started = run_process(command.c_str(), RUN_WAIT, directory);
     }
-    delete_file(batch_path.c_str());
+    // A batch file that stays (someone holds it) would be run again by
+    // nobody and be left behind: the run did not end cleanly.
+    bool deleted = delete_file(batch_path.c_str()) || !file_present(batch_path.c_str());
     print_line("");
-    return started;
+    return started && deleted;
 }

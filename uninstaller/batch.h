@@ -7,6 +7,7 @@
 // automatic mode), runs it there with %1 the directory, %2 argument and %3 the
 // directory's drive (C:), waits for it to end, deletes the file and prints one
 // empty line. An empty script does nothing and gives true. false when the
-// file cannot be written (then nothing else happens) or the batch cannot be
-// started; what the batch does inside is not looked at.
+// file cannot be written (then nothing else happens), the batch cannot be
+// started, or its file cannot be deleted afterwards; what the batch does
+// inside is not looked at.
 bool run_batch(const char* directory, const char* argument, String script);

@@ -4,6 +4,7 @@
 #include "system/directories.h"
 #include "system/line_reader.h"
 #include "system/path_text.h"
+#include "uninstaller/batch_text.h"
 #include "uninstaller/installed_files.h"
 
 namespace {
@@ -59,7 +60,14 @@ void remove_installed_files(const char* directory, String& problems)
     }
     if (!emptied.is_empty())
         remove_emptied_folders(emptied, directory);
-    delete_file(join_path(directory, INSTALL_LOG_NAME).c_str());
+    // The program's own files: the log, and a batch file that stayed behind
+    // when it could not be deleted after its run.
+    const char* const own_files[] = {INSTALL_LOG_NAME, BATCH_FILE_NAME};
+    for (const char* own : own_files) {
+        String path = join_path(directory, own);
+        if (!delete_file(path.c_str()) && file_present(path.c_str()))
+            add_problem(problems, (String("Unable to delete \"") + path + "\"\r\n").c_str());
+    }
     save_installed_file_list(directory);
     clear_installed_file_list();
 }

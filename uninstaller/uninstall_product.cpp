@@ -19,6 +19,24 @@
 
 namespace {
 
+// A folder that should have gone stays although nothing is in it: someone
+// holds it. A folder that holds something else stays by right.
+void report_empty_folder_kept(const String& folder, String& problems)
+{
+    if (directory_is_empty(folder.c_str()))
+        add_problem(problems, (String("Unable to remove the folder ") + folder + "\r\n").c_str());
+}
+
+// Whether the existing key Software\path has neither subkeys nor values.
+bool software_key_is_empty(const String& path, bool current_user)
+{
+    if (!reg_open_software(path.c_str(), current_user))
+        return false;
+    bool empty = reg_key_is_empty();
+    reg_close();
+    return empty;
+}
+
 // At most this many start-menu folders and product keys go, each from the
 // product's own one up through its parents.
 constexpr int MAX_START_MENU_FOLDERS = 20;
@@ -72,11 +90,12 @@ void run_pre_uninstallation_batch(const String& location, const String& shared_d
 // unload it, the font also counts as gone once its file is deleted or missing.
 bool remove_font(const String& file_name, const String& path)
 {
-    if (unload_font(file_name.c_str())) {
-        delete_file(path.c_str());
+    const bool unloaded = unload_font(file_name.c_str());
+    if (delete_file(path.c_str()) || !file_present(path.c_str()))
         return true;
-    }
-    return delete_file(path.c_str()) || !file_present(path.c_str());
+    // Unloaded, the system may still keep the file for a while; a file that
+    // is neither unloaded nor deleted stays the product's.
+    return unloaded && !file_present(path.c_str());
 }
 
 // Takes this product's count off a font that products share: true when
@@ -100,7 +119,17 @@ void remove_fonts(uint32_t flags, String& problems)
     if (fonts.is_empty())
         return;
     String folder = fonts_folder();
+    // Without the folder or the counts nothing can be decided: every font stays
+    // listed for a later run.
+    if (folder.is_empty()) {
+        problems.append("Failed to remove the fonts: the Fonts folder is not known.\r\n");
+        return;
+    }
     bool counted = reg_open_software(SHARED_COUNTS_KEY, false /*current_user*/);
+    if (!counted) {
+        problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
+        return;
+    }
     String kept;
     bool deleted = false;
     for (String name, file_name; take_font_item(fonts, name, file_name);) {
@@ -125,14 +154,15 @@ void remove_fonts(uint32_t flags, String& problems)
     }
     if (counted)
         reg_close();
-    reg_set_string("ProductFonts", kept.c_str(), 0);
+    if (!reg_set_string("ProductFonts", kept.c_str(), 0))
+        problems.append("REGISTRY ERROR: Unable to record the fonts that were removed.\r\n\r\n");
     if (deleted)
         broadcast_font_change();
 }
 
 // The start-menu folder and each parent that it leaves empty, only for a
 // folder below Programs.
-void remove_start_menu_folder()
+void remove_start_menu_folder(String& problems)
 {
     String menu = reg_get_string("ProductStartMenu", "");
     String start_menu = start_menu_folder();
@@ -141,8 +171,10 @@ void remove_start_menu_folder()
         return;
     String folder = join_path(start_menu.c_str(), menu.c_str());
     for (int i = 0; i < MAX_START_MENU_FOLDERS; ++i) {
-        if (!remove_directory(folder.c_str()))
+        if (!remove_directory(folder.c_str())) {
+            report_empty_folder_kept(folder, problems);
             break;
+        }
         print_format("Deleted %s\r\n", folder.c_str());
         if (!remove_last_component(folder))
             break;
@@ -151,7 +183,7 @@ void remove_start_menu_folder()
 
 // A shared file whose count is used up: deleted (outside automatic mode when
 // the user agrees) together with its count value.
-void offer_shared_file(const String& path)
+void offer_shared_file(const String& path, String& problems)
 {
     if (!file_present(path.c_str()))
         return;
@@ -166,6 +198,7 @@ void offer_shared_file(const String& path)
         reg_delete_value(path.c_str());
     } else {
         print_format("Unable to delete \"%s\"\r\n", path.c_str());
+        add_problem(problems, (String("Unable to delete \"") + path + "\"\r\n").c_str());
     }
 }
 
@@ -198,29 +231,34 @@ void release_shared_files(const String& shared_dir, String& problems)
         }
         // A file elsewhere is not this product's to delete, whatever its count says.
         if (file.in_shared_directory)
-            offer_shared_file(file.path);
+            offer_shared_file(file.path, problems);
     }
     reg_close();
-    reg_delete_value("SharedFiles");
+    if (!reg_delete_value("SharedFiles"))
+        problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
 }
 
 // The shared directory, when nothing is left in it.
-void remove_shared_directory(const String& shared_dir)
+void remove_shared_directory(const String& shared_dir, String& problems)
 {
     print_line("");
     if (remove_directory(shared_dir.c_str()))
         print_format("Removed %s\r\n", shared_dir.c_str());
+    else
+        report_empty_folder_kept(shared_dir, problems);
 }
 
-// The product's own keys under both roots.
-void remove_product_keys()
+// The product's own keys under both roots. While any of them stays, the key
+// stays listed, for a later run.
+void remove_product_keys(String& problems)
 {
     String key = reg_get_string("ProductRegistry", "");
     if (key.is_empty())
         return;
-    delete_registry_key_chain(key, false /*current_user*/);
-    delete_registry_key_chain(key, true /*current_user*/);
-    reg_delete_value("ProductRegistry");
+    const bool machine = delete_registry_key_chain(key, false /*current_user*/);
+    const bool user = delete_registry_key_chain(key, true /*current_user*/);
+    if (!machine || !user || !reg_delete_value("ProductRegistry"))
+        add_problem(problems, (String("Unable to delete the registry key ") + key + "\r\n").c_str());
 }
 
 // The whole installation directory; never the Program Files folder itself.
@@ -310,10 +348,10 @@ bool uninstall_product(String* removed_location, int* made_folders_above)
     remove_fonts(flags, problems);
     if (has_folder)
         remove_installed_files(location.c_str(), problems);
-    remove_start_menu_folder();
+    remove_start_menu_folder(problems);
     release_shared_files(shared_dir, problems);
-    remove_shared_directory(shared_dir);
-    remove_product_keys();
+    remove_shared_directory(shared_dir, problems);
+    remove_product_keys(problems);
     if (has_folder && (flags & FLAG_REMOVE_DIRECTORY))
         expunge_directory(location, problems);
     if (problems.is_empty())
@@ -326,7 +364,7 @@ bool uninstall_product(String* removed_location, int* made_folders_above)
     return report(problems);
 }
 
-void delete_registry_key_chain(const String& path, bool current_user)
+bool delete_registry_key_chain(const String& path, bool current_user)
 {
     String key = path;
     for (int pass = 0; pass < MAX_KEY_CHAIN && !key.is_empty(); ++pass) {
@@ -334,9 +372,11 @@ void delete_registry_key_chain(const String& path, bool current_user)
         // below it included; a parent only once nothing else is left in it.
         bool deleted = pass == 0 ? reg_delete_software_key_tree(key.c_str(), current_user)
                                  : reg_delete_software_key(key.c_str(), current_user, true /*only_if_empty*/);
-        if (!deleted)
-            return;
+        // A key gone already (an earlier run took it) lets the parents be tried.
+        if (!deleted && reg_software_key_exists(key.c_str(), current_user))
+            return pass > 0 && !software_key_is_empty(key, current_user);
         if (!remove_last_component(key))
-            return;
+            return true;
     }
+    return true;
 }

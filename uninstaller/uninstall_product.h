@@ -28,5 +28,7 @@ bool uninstall_product(String* removed_location = nullptr, int* made_folders_abo
 
 // Deletes Software\path below HKEY_CURRENT_USER (current_user) or
 // HKEY_LOCAL_MACHINE, then each parent key while it has become empty, at most
-// 20 keys; Software itself is never deleted.
-void delete_registry_key_chain(const String& path, bool current_user);
+// 20 keys; Software itself is never deleted. true when nothing of the chain
+// is left that should have gone: the product's key is gone (now or before)
+// and no parent stays empty.
+bool delete_registry_key_chain(const String& path, bool current_user);

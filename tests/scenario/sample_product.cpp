@@ -39,6 +39,11 @@ SampleProduct::SampleProduct(const std::string& tag, const std::string& maker_ta
 
 SampleProduct::~SampleProduct()
 {
+    remove_everything();
+}
+
+void SampleProduct::remove_everything()
+{
     remove_tree(linux_path(install_dir()));
     remove_tree(linux_path(shared_dir()));
     remove_tree(linux_path(start_menu_dir()));
@@ -51,6 +56,8 @@ SampleProduct::~SampleProduct()
         reg_command(std::string("delete \"") + (user ? "HKCU" : "HKLM") + "\\Software\\" + maker + "\" /f");
     reg_command("delete \"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs\" /v \"" + shared_file() +
                 "\" /f");
+    reg_command("delete \"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs\" /v \"" + fonts_dir() + "\\" +
+                font_file + "\" /f");
     reg_command("delete \"HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts\" /v \"" + name +
                 " Sans (TrueType)\" /f");
 }
@@ -106,7 +113,7 @@ std::string SampleProduct::build(const SampleOptions& options)
         manifest += "[[file]]\nsource = \"font.ttf\"\ndestination = " + toml_string(font_file) +
                     "\ntype = \"font\"\nlabel = " + toml_string(name + " Sans") + "\ndate = \"2024-06-01 12:00:00\"\n";
     manifest += options.extra_files;
-    return folder_.build(manifest);
+    return folder_.build(manifest, options.stub);
 }
 
 void install_automatically(SampleProduct& product)

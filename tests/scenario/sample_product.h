@@ -23,6 +23,7 @@ struct SampleOptions {
     bool compressed = true;    // false: names and labels stand in the file as they are
     bool checksums = true;
     bool header_compressed = true;
+    std::string stub;          // the program the archive is appended to; empty: the shipped one
 };
 
 class SampleProduct {
@@ -32,6 +33,7 @@ public:
     explicit SampleProduct(const std::string& tag, const std::string& maker_tag = "");
     // Removes everything an installation of it may have left.
     ~SampleProduct();
+    void remove_everything();
 
     // Builds setup.exe; returns its Linux path.
     std::string build(const SampleOptions& options = SampleOptions());

@@ -18,38 +18,6 @@ using namespace scenario;
 
 namespace {
 
-struct Ended {
-    int exit_code = -1;
-    std::string output;
-};
-
-std::string shell_quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs the program with standard input on /dev/null; a run that has not ended
-// after two minutes is killed and gives exit code 124.
-Ended run_without_input(const std::string& program, const std::vector<std::string>& arguments)
-{
-    char pattern[] = "/tmp/qv-unattended-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
-    std::string command = "timeout 120 " + shell_quoted(wine_run_path()) + " " + shell_quoted(program);
-    for (const std::string& argument : arguments)
-        command += " " + shell_quoted(argument);
-    command += " </dev/null >" + shell_quoted(folder + "/out") + " 2>/dev/null";
-    int status = std::system(command.c_str());
-    Ended ended;
-    ended.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ended.output = read_file(folder + "/out");
-    std::filesystem::remove_all(folder);
-    return ended;
-}
-
 TEST(Unattended, AMissingDiskWithoutConsoleInputEndsTheRunAtOnce)
 {
     ProductFolder folder;

@@ -25,13 +25,6 @@ std::string prefix_folder()
     return runner.substr(0, runner.rfind('/')) + "/wine/prefix";
 }
 
-std::string shell_quoted(const std::string& text)
-{
-    std::string result = "'";
-    for (char c : text)
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
 
 // Runs a command line of the wine-run script; its exit code.
 int run_wine(const std::string& arguments)
@@ -105,6 +98,14 @@ void walk(const std::string& root, const std::string& relative, std::vector<std:
 }
 
 } // namespace
+
+std::string shell_quoted(const std::string& text)
+{
+    std::string result = "'";
+    for (char c : text)
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
 
 std::string linux_path(const std::string& windows_path)
 {
@@ -250,12 +251,13 @@ void ProductFolder::copy(const std::string& relative, const std::string& from)
     EXPECT_TRUE(path_exists(from)) << from;
 }
 
-std::string ProductFolder::build(const std::string& manifest)
+std::string ProductFolder::build(const std::string& manifest, const std::string& stub)
 {
     write("manifest.toml", manifest);
     std::string setup = path_ + "/setup.exe";
     std::string command = shell_quoted(QV_QUORVANE) + " build " + shell_quoted(path_ + "/manifest.toml") +
-                          " --arch x86_64 -o " + shell_quoted(setup) + " >" + shell_quoted(path_ + "/build.log") + " 2>&1";
+                          " --arch x86_64" + (stub.empty() ? "" : " --stub " + shell_quoted(stub)) +
+                          " -o " + shell_quoted(setup) + " >" + shell_quoted(path_ + "/build.log") + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << read_file(path_ + "/build.log");
     return setup;
 }

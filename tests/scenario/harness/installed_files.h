@@ -15,6 +15,8 @@ namespace scenario {
 std::string linux_path(const std::string& windows_path);
 
 bool path_exists(const std::string& linux_path);
+// The text in single quotes for the shell, quotes inside it escaped.
+std::string shell_quoted(const std::string& text);
 // How often part occurs in text (overlapping occurrences counted).
 int count_of(const std::string& text, const std::string& part);
 std::string read_file(const std::string& linux_path);
@@ -58,9 +60,10 @@ public:
     void write(const std::string& relative, const std::string& content);
     // Copies an existing file into the folder under the relative name.
     void copy(const std::string& relative, const std::string& from);
-    // Builds setup.exe (x86_64) from the manifest; the test fails when the
-    // builder does. Returns the installer's Linux path.
-    std::string build(const std::string& manifest);
+    // Builds setup.exe (x86_64) from the manifest, on the given stub (the
+    // builder's own when empty); the test fails when the builder does. Returns
+    // the installer's Linux path.
+    std::string build(const std::string& manifest, const std::string& stub = "");
 
     const std::string& path() const { return path_; }
 

@@ -1,11 +1,14 @@
 #include "wine_process.h"
 
+#include "installed_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -249,6 +252,23 @@ std::string run_to_end(const std::string& program, const std::vector<std::string
     if (exit_code)
         *exit_code = code;
     return process.output();
+}
+
+Ended run_without_input(const std::string& program, const std::vector<std::string>& arguments)
+{
+    char pattern[] = "/tmp/qv-unattended-XXXXXX";
+    EXPECT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    std::string command = "timeout 120 " + shell_quoted(wine_run_path()) + " " + shell_quoted(program);
+    for (const std::string& argument : arguments)
+        command += " " + shell_quoted(argument);
+    command += " </dev/null >" + shell_quoted(folder + "/out") + " 2>/dev/null";
+    int status = std::system(command.c_str());
+    Ended ended;
+    ended.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ended.output = read_file(folder + "/out");
+    std::filesystem::remove_all(folder);
+    return ended;
 }
 
 } // namespace scenario

@@ -77,6 +77,17 @@ std::string run_to_end(const std::string& program, const std::vector<std::string
 // code must be 1 (failures are test failures).
 std::string run_until_key_wait(const std::string& program, const std::vector<std::string>& arguments);
 
+// How a run without console input ended.
+struct Ended {
+    int exit_code = -1;
+    std::string output;
+};
+
+// Runs the program with standard input on /dev/null, as under a service or a
+// deployment tool: nothing waits for a key. A run that has not ended after two
+// minutes is killed and gives exit code 124.
+Ended run_without_input(const std::string& program, const std::vector<std::string>& arguments);
+
 // The path of the wine-run script of this build.
 std::string wine_run_path();
 
