@@ -57,7 +57,9 @@ private:
     // The length to take of the token `best` at pos: all of it, or one byte less
     // when a token starting at its last byte reaches further than the one after
     // it would. Every copy and fill costs the same three bytes, so how far the
-    // next token reaches is what counts.
+    // next token reaches is what counts. The chains are searched only so deep:
+    // the search one byte earlier walks another chain and may find a source that
+    // the search at the end missed (an exhaustive one would find it there too).
     size_t cut_for_further_reach(size_t pos, const MatchCandidate& best)
     {
         const size_t stop = pos + best.length;
