@@ -9,13 +9,13 @@
 
 // The tuning of every level, in one place.
 const CompressionLevel COMPRESSION_LEVELS[] = {
-    // name       max_chain  nice_length  lazy  parse
-    {"fastest", 4, 16, 0, Parse::lazy},
-    {"fast", 16, 32, 0, Parse::lazy},
-    {"normal", 32, 64, 1, Parse::lazy},
-    {"good", 128, MATCH_MAX, 1, Parse::lazy},
-    {"better", 256, MATCH_MAX, 2, Parse::lazy},
-    {"optimal", 0, MATCH_MAX, 0, Parse::optimal},
+    // name       max_chain  nice_length  lazy  earlier_next  parse
+    {"fastest", 4, 16, 0, false, Parse::lazy},
+    {"fast", 16, 32, 0, false, Parse::lazy},
+    {"normal", 32, 64, 1, true, Parse::lazy},
+    {"good", 128, MATCH_MAX, 1, true, Parse::lazy},
+    {"better", 256, MATCH_MAX, 2, true, Parse::lazy},
+    {"optimal", 0, MATCH_MAX, 0, false, Parse::optimal},
 };
 const int COMPRESSION_LEVEL_COUNT = sizeof COMPRESSION_LEVELS / sizeof COMPRESSION_LEVELS[0];
 

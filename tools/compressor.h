@@ -21,6 +21,7 @@ struct CompressionLevel {
     int max_chain;   // lazy: hash-chain candidates tried per position
     int nice_length; // lazy: a match this long ends the search at once
     int lazy;        // lazy: positions ahead tried before a match is taken (0, 1 or 2)
+    bool earlier_next; // lazy: a token may end a byte early for a next one that reaches further
     Parse parse;
 };
 

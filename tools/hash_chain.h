@@ -87,14 +87,19 @@ private:
     static constexpr size_t HASH_SIZE = size_t{1} << HASH_BITS;
     static constexpr size_t RING_SIZE = size_t{1} << 17; // more than DISTANCE_MAX
     static constexpr size_t RING_MASK = RING_SIZE - 1;
-    static constexpr size_t HASHED = 4; // bytes a hash reads
+    // Bytes a hash reads: as many as the shortest copy, so that a chain holds few
+    // positions that share fewer (on the benchmark corpus, 4 bytes gave 0.2% to
+    // 1.6% larger blocks at the same number of candidates).
+    static constexpr size_t HASHED = MATCH_MIN;
 
     uint32_t hash(size_t pos) const
     {
+        static_assert(HASHED == 5, "the hash reads five bytes");
         const uint8_t* p = data_ + pos;
-        uint32_t word = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                        static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-        return (word * 2654435761u) >> (32 - HASH_BITS);
+        uint64_t word = static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 |
+                        static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 24 |
+                        static_cast<uint64_t>(p[4]) << 32;
+        return static_cast<uint32_t>((word * 0x9E3779B97F4A7C15u) >> (64 - HASH_BITS));
     }
 
     const uint8_t* data_ = nullptr;

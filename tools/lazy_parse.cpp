@@ -3,6 +3,7 @@
 #include "archive/compressed_block.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -36,6 +37,8 @@ public:
                     ++step;
                 }
             }
+            if (level_.earlier_next)
+                best.length = cut_for_further_reach(pos, best);
             if (pos > literal_start)
                 out.push_back({TokenKind::literals, static_cast<uint32_t>(pos - literal_start), 0, 0});
             if (best.distance == 0)
@@ -51,9 +54,40 @@ public:
     }
 
 private:
+    // The length to take of the token `best` at pos: all of it, or one byte less
+    // when a token starting at its last byte reaches further than the one after
+    // it would. Every copy and fill costs the same three bytes, so how far the
+    // next token reaches is what counts. The chains are searched only so deep:
+    // the search one byte earlier walks another chain and may find a source that
+    // the search at the end missed (an exhaustive one would find it there too).
+    size_t cut_for_further_reach(size_t pos, const MatchCandidate& best)
+    {
+        const size_t stop = pos + best.length;
+        const size_t shortest = best.distance == 0 ? FILL_MIN : MATCH_MIN;
+        if (stop >= end_ || best.length <= shortest)
+            return best.length;
+        MatchCandidate before = best_at(stop - 1); // searched first: a search sees only the positions before it
+        MatchCandidate after = best_at(stop);
+        if (before.length > after.length + 1)
+            return best.length - 1;
+        return best.length;
+    }
+
+    // best_at of the last few positions asked for, searched once each: the lazy
+    // step and the cut above ask for the same positions again.
+    MatchCandidate best_at(size_t pos)
+    {
+        Remembered& slot = remembered_[pos % REMEMBERED];
+        if (slot.pos != pos) {
+            slot.pos = pos;
+            slot.best = search_at(pos);
+        }
+        return slot.best;
+    }
+
     // The longest token that can start at pos: a fill run or a match, whichever
     // covers more (both cost three bytes).
-    MatchCandidate best_at(size_t pos)
+    MatchCandidate search_at(size_t pos)
     {
         MatchCandidate best;
         size_t run = run_length(pos);
@@ -80,6 +114,13 @@ private:
     size_t end_;
     const CompressionLevel& level_;
     HashChains& chains_;
+
+    struct Remembered {
+        size_t pos = SIZE_MAX;
+        MatchCandidate best;
+    };
+    static constexpr size_t REMEMBERED = 4;
+    Remembered remembered_[REMEMBERED];
 };
 
 } // namespace

@@ -64,7 +64,7 @@ Original format_example_archive()
                           .files,
                       format_example::entries()};
     EXPECT_EQ(original.files.size(), 1u);
-    EXPECT_EQ(original.files[0].size(), 169u);
+    EXPECT_EQ(original.files[0].size(), 168u);
     return original;
 }
 

@@ -2,6 +2,8 @@
 
 #include "archive/compressed_block.h"
 #include "archive/decompress.h"
+#include "tools/piece_parse.h"
+#include "tools/token_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +252,75 @@ TEST(Compressor, TokensUseTheFormatsReach)
         });
         EXPECT_EQ(far_copy, distance == 65539);
     }
+}
+
+// The tokens of a level's parse on one thread.
+std::vector<Token> parse_with(const Bytes& data, const CompressionLevel& level)
+{
+    TokenList list;
+    parse_in_pieces(data.data(), data.size(), level, 1, list, nullptr);
+    return list.tokens;
+}
+
+// Where each token starts in the input.
+std::vector<size_t> token_starts(const std::vector<Token>& tokens)
+{
+    std::vector<size_t> starts;
+    size_t at = 0;
+    for (const Token& token : tokens) {
+        starts.push_back(at);
+        at += token.length;
+    }
+    return starts;
+}
+
+TEST(Compressor, ACopyEndsAByteEarlyForANextOneThatReachesFurther)
+{
+    // A 20-byte copy M ends with z. The bytes after it, ABCDE and a tail, came
+    // before as zABCDE and the tail, but also ABCDE with other bytes 200 times
+    // since, more than the chains are searched: at M's end only a short copy is
+    // found, one byte earlier the copy of zABCDE and the tail.
+    Bytes m = random_bytes(20, 21);
+    m.back() = 'z';
+    Bytes tail = random_bytes(100, 22);
+    const Bytes abcde = {'A', 'B', 'C', 'D', 'E'};
+    Bytes data = random_bytes(1000, 23);
+    data.insert(data.end(), m.begin(), m.end());
+    data.push_back('q');
+    data.push_back('z');
+    data.insert(data.end(), abcde.begin(), abcde.end());
+    data.insert(data.end(), tail.begin(), tail.end());
+    for (uint32_t i = 0; i < 200; ++i) {
+        Bytes other = random_bytes(5, 100 + i);
+        data.insert(data.end(), abcde.begin(), abcde.end());
+        data.insert(data.end(), other.begin(), other.end());
+    }
+    const size_t copy_of_m = data.size();
+    data.insert(data.end(), m.begin(), m.end());
+    data.insert(data.end(), abcde.begin(), abcde.end());
+    data.insert(data.end(), tail.begin(), tail.end());
+    data.insert(data.end(), 50, '.');
+
+    CompressionLevel whole = compression_level(DEFAULT_COMPRESSION_LEVEL);
+    ASSERT_TRUE(whole.earlier_next);
+    whole.earlier_next = false;
+    std::vector<Token> cut = parse_with(data, compression_level(DEFAULT_COMPRESSION_LEVEL));
+    std::vector<Token> uncut = parse_with(data, whole);
+
+    std::vector<size_t> starts = token_starts(cut);
+    auto at = std::find(starts.begin(), starts.end(), copy_of_m);
+    ASSERT_NE(at, starts.end());
+    const size_t i = static_cast<size_t>(at - starts.begin());
+    ASSERT_LT(i + 1, cut.size());
+    EXPECT_EQ(cut[i].kind, TokenKind::match);
+    EXPECT_EQ(cut[i].length, 19u);
+    EXPECT_EQ(cut[i + 1].kind, TokenKind::match);
+    EXPECT_EQ(cut[i + 1].length, 1 + abcde.size() + tail.size());
+    EXPECT_LT(block_price(cut), block_price(uncut));
+
+    Decoded outcome = decode_block(encode_tokens(cut, data.data()));
+    ASSERT_TRUE(decoded_cleanly(outcome));
+    EXPECT_TRUE(outcome.output == data);
 }
 
 TEST(Compressor, HigherLevelsCompressRealDataBetter)
