@@ -25,7 +25,12 @@ void run_uninstall_mode()
     // The program file goes only with the product: after a run with problems
     // it is needed again to finish the job. And only the product's own copy
     // goes: an uninstaller started from another product's folder stays there.
-    if (removed && lies_inside(module_file_name().c_str(), location.c_str()))
-        start_self_removal(folders_above);
+    if (removed && lies_inside(module_file_name().c_str(), location.c_str()) && !start_self_removal(folders_above)) {
+        // The product is gone and unregistered; only this program file and its
+        // folder are left, and nothing will run it again to take them.
+        print_message("Unable to remove the uninstallation program:\r\n%s\r\nDelete it and its folder by hand.",
+                      module_file_name().c_str());
+        set_run_outcome(RunOutcome::with_problems);
+    }
     end_program();
 }

@@ -10,6 +10,7 @@ bool LineReader::open(const char* path)
 {
     position_ = filled_ = 0;
     passed_over_ = 0;
+    failed_ = false;
     return path != nullptr && file_.open_read(path, false /*exclusive*/);
 }
 
@@ -22,6 +23,7 @@ bool LineReader::fill()
     int32_t left = file_.size() - file_.tell();
     int32_t n = left < PIECE_SIZE ? left : PIECE_SIZE;
     if (n <= 0 || !file_.read_block(piece_.data(), n)) {
+        failed_ = n > 0 || left < 0;
         file_.close();
         return false;
     }

@@ -19,6 +19,8 @@ public:
     bool next(String& line);
     // How many lines were longer than LINE_READER_MAX_LINE.
     int lines_passed_over() const { return passed_over_; }
+    // A read failed before the end of the file: next ended early.
+    bool failed() const { return failed_; }
 
 private:
     bool fill();
@@ -28,4 +30,5 @@ private:
     int32_t position_ = 0;
     int32_t filled_ = 0;
     int passed_over_ = 0;
+    bool failed_ = false;
 };

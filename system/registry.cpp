@@ -198,8 +198,8 @@ bool reg_set_dword(const char* name, uint32_t value, uint32_t options)
     if (!reg_current_key)
         return false;
     if ((options & REG_DELETE_IF_EMPTY) && value == 0) {
-        reg_delete_value(name); // a value that was not there is deleted as well
-        return true;
+        // A value that was not there is deleted as well; one that stays is not.
+        return reg_delete_value(name) || (reg_get_dword(name, 1) == 1 && reg_get_dword(name, 0) == 0);
     }
     DWORD number = value;
     if (injected_failure(SystemCall::registry, "set value", name))

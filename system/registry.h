@@ -70,8 +70,8 @@ uint32_t reg_get_dword(const char* name, uint32_t default_value);
 // value gives an empty text, not default.
 String reg_get_string(const char* name, const char* default_value);
 // false when no key is current or the system refuses. With REG_DELETE_IF_EMPTY
-// and value 0 the value is deleted instead, and the result is true whether or
-// not it existed.
+// and value 0 the value is deleted instead, and the result is true when it is
+// gone, whether or not it existed.
 bool reg_set_dword(const char* name, uint32_t value, uint32_t options);
 // false when no key is current or the system refuses. With REG_DELETE_IF_EMPTY
 // and a null or empty text the value is deleted instead, with reg_delete_value's

@@ -23,6 +23,10 @@ void clear_installed_file_list();
 // Uninstall.DAT then stays as it was.
 bool save_installed_file_list(const char* directory);
 
+// A folder that should have gone stays although nothing is in it (someone
+// holds it): a problem. A folder that holds something else stays by right.
+void report_empty_folder_kept(const String& folder, String& problems);
+
 // The uninstall step: deletes each file listed in directory's Uninstall.DAT
 // (any line end is read; empty lines and missing files are passed over, read-
 // only files deleted), printing "Deleted" with each path. The file is read in

@@ -13,15 +13,25 @@ namespace {
 // they are empty and lie below the installation directory. Left standing,
 // folders such as bin\ that the installation made would keep the installation
 // directory (and with it the self-removal's rd) from ever succeeding.
-void remove_emptied_folders(String folder, const char* directory)
+void remove_emptied_folders(String folder, const char* directory, String& problems)
 {
-    while (is_below_directory(folder.c_str(), directory) && remove_directory(folder.c_str())) {
+    while (is_below_directory(folder.c_str(), directory)) {
+        if (!remove_directory(folder.c_str())) {
+            report_empty_folder_kept(folder, problems);
+            break;
+        }
         if (!remove_last_component(folder))
             break;
     }
 }
 
 } // namespace
+
+void report_empty_folder_kept(const String& folder, String& problems)
+{
+    if (directory_is_empty(folder.c_str()))
+        add_problem(problems, (String("Unable to remove the folder ") + folder + "\r\n").c_str());
+}
 
 void remove_installed_files(const char* directory, String& problems)
 {
@@ -33,12 +43,14 @@ void remove_installed_files(const char* directory, String& problems)
         String folder = parent_directory(path.c_str());
         if (folder != emptied) {
             if (!emptied.is_empty())
-                remove_emptied_folders(emptied, directory);
+                remove_emptied_folders(emptied, directory, problems);
             emptied = folder;
         }
     };
+    const String list_path = join_path(directory, INSTALLED_LIST_NAME);
     LineReader listed;
-    if (listed.open(join_path(directory, INSTALLED_LIST_NAME).c_str())) {
+    bool list_read = true;
+    if (listed.open(list_path.c_str())) {
         for (String path; listed.next(path);) {
             // In pieces, never formatted: a path may be longer than a formatted text.
             if (delete_file(path.c_str())) {
@@ -54,12 +66,16 @@ void remove_installed_files(const char* directory, String& problems)
                 record_installed_path(path.c_str());
             }
         }
+        list_read = !listed.failed();
         if (listed.lines_passed_over() > 0)
             problems.append_format("%d lines of %s are too long to name a file and were passed over.\r\n",
                                    listed.lines_passed_over(), INSTALLED_LIST_NAME);
+    } else {
+        // No list is no problem; one that is there but cannot be read is.
+        list_read = !file_present(list_path.c_str());
     }
     if (!emptied.is_empty())
-        remove_emptied_folders(emptied, directory);
+        remove_emptied_folders(emptied, directory, problems);
     // The program's own files: the log, and a batch file that stayed behind
     // when it could not be deleted after its run.
     const char* const own_files[] = {INSTALL_LOG_NAME, BATCH_FILE_NAME};
@@ -68,6 +84,11 @@ void remove_installed_files(const char* directory, String& problems)
         if (!delete_file(path.c_str()) && file_present(path.c_str()))
             add_problem(problems, (String("Unable to delete \"") + path + "\"\r\n").c_str());
     }
-    save_installed_file_list(directory);
+    // A list read only in part stays as it was, for a later run: saved now,
+    // it would lose the files it names after the failure.
+    if (!list_read)
+        add_problem(problems, (String("Unable to read \"") + list_path + "\"\r\n").c_str());
+    else if (!save_installed_file_list(directory))
+        add_problem(problems, (String("Unable to write \"") + list_path + "\"\r\n").c_str());
     clear_installed_file_list();
 }

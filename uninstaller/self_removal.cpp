@@ -51,5 +51,8 @@ bool start_self_removal(int folders_above)
     String command = command_interpreter() + " /c " + SELF_REMOVAL_BATCH;
     // The root of the current drive: the batch removes the program's folder,
     // which must not be its working directory.
-    return start_idle_process(command.c_str(), "\\");
+    if (start_idle_process(command.c_str(), "\\"))
+        return true;
+    delete_file(SELF_REMOVAL_BATCH);
+    return false;
 }

@@ -19,13 +19,6 @@
 
 namespace {
 
-// A folder that should have gone stays although nothing is in it: someone
-// holds it. A folder that holds something else stays by right.
-void report_empty_folder_kept(const String& folder, String& problems)
-{
-    if (directory_is_empty(folder.c_str()))
-        add_problem(problems, (String("Unable to remove the folder ") + folder + "\r\n").c_str());
-}
 
 // Whether the existing key Software\path has neither subkeys nor values.
 bool software_key_is_empty(const String& path, bool current_user)
@@ -98,18 +91,17 @@ bool remove_font(const String& file_name, const String& path)
     return unloaded && !file_present(path.c_str());
 }
 
-// Takes this product's count off a font that products share: true when
-// another product still uses the font. Without the counts key every font is
-// this product's alone.
-bool still_used_by_others(bool counted, const String& path)
+// What taking this product's count off a font that products share found.
+enum class FontUse { this_products_alone, still_used_by_others, count_unchanged };
+
+FontUse take_font_count(const String& path)
 {
-    if (!counted)
-        return false;
     uint32_t count = reg_get_dword(path.c_str(), 0);
     if (count == 0)
-        return false;
-    reg_set_dword(path.c_str(), count - 1, REG_DELETE_IF_EMPTY);
-    return count > 1;
+        return FontUse::this_products_alone;
+    if (!reg_set_dword(path.c_str(), count - 1, REG_DELETE_IF_EMPTY))
+        return FontUse::count_unchanged;
+    return count > 1 ? FontUse::still_used_by_others : FontUse::this_products_alone;
 }
 
 // The product's fonts; ProductFonts is rewritten with the fonts that stay.
@@ -134,19 +126,27 @@ void remove_fonts(uint32_t flags, String& problems)
     bool deleted = false;
     for (String name, file_name; take_font_item(fonts, name, file_name);) {
         String path = font_file_path(folder.c_str(), file_name);
+        const FontUse use = path.is_empty() ? FontUse::this_products_alone : take_font_count(path);
         if (path.is_empty()) {
             // Only a file of the Fonts folder is the product's font; the item is dropped.
             add_problem(problems, (String("Not removed, it is no file of the Fonts folder: font \"") + file_name +
                                    "\"\r\n").c_str());
-        } else if (still_used_by_others(counted, path)) {
+        } else if (use == FontUse::count_unchanged) {
+            problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
+            append_font_item(kept, name, file_name);
+        } else if (use == FontUse::still_used_by_others) {
             // Another product installed it as well: it stays, and no longer lists this product.
         } else if (!automatic_mode && (flags & FLAG_ASK_PER_FONT) &&
                    !ask(format_string("Do you want to delete the font '%s'?", name.c_str()))) {
             // Left installed, and no longer listed.
         } else if (remove_font(file_name, path)) {
-            forget_font(name.c_str(), file_name.c_str());
             deleted = true;
             print_format("Deleted font %s\r\n", name.c_str());
+            // Its file gone, the font stays listed until the system forgets it too.
+            if (!forget_font(name.c_str(), file_name.c_str())) {
+                add_problem_format(problems, "Failed to remove font %s\r\n", file_name.c_str());
+                append_font_item(kept, name, file_name);
+            }
         } else {
             add_problem_format(problems, "Failed to remove font %s\r\n", file_name.c_str());
             append_font_item(kept, name, file_name);

@@ -170,6 +170,7 @@ struct Walk {
 
     explicit Walk(const std::string& tag) : product(tag)
     {
+        product.remove_everything(); // what a walk that was stopped may have left
         SampleOptions options;
         options.stub = QV_SETUP_WITH_FAULTS;
         setup = product.build(options);
