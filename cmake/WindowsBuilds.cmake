@@ -35,9 +35,10 @@ ExternalProject_Add(windows_i686
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${QV_STUB_I686})
 
-# Both stub sizes, printed once both builds are done.
+# Both stub sizes and what each part of them costs, printed once both builds are done.
+find_program(QV_MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
 add_custom_target(stub_sizes ALL
-    COMMAND ${CMAKE_COMMAND} -DSTUBS=${QV_STUB_I686}|${QV_STUB_X86_64}
+    COMMAND ${CMAKE_COMMAND} -DSTUBS=${QV_STUB_I686}|${QV_STUB_X86_64} -DOBJDUMP=${QV_MINGW_OBJDUMP}
             -P ${CMAKE_SOURCE_DIR}/cmake/PrintStubSizes.cmake
     DEPENDS windows_x86_64 windows_i686
     VERBATIM)

@@ -17,7 +17,11 @@
 #include "core32/fatal.h"
 
 #include <cstdint>
-#include <typeinfo>
+
+// Ends the program for pop on an empty Stack with "Stack<type>::pop". The type's
+// name comes from the compiler's signature of pop ("... [with T = String]"), so the
+// message needs no run-time type information (the setup program is built without).
+[[noreturn]] void empty_stack_popped(const char* signature);
 
 // The links of a node. Element-free so that a Cursor can point into lists of any type.
 struct ListLink {
@@ -421,7 +425,7 @@ public:
     T pop()
     {
         if (this->count_ < 1)
-            fatal_error("Stack<%s>::pop", typeid(T).name());
+            empty_stack_popped(__PRETTY_FUNCTION__);
         return this->take_last();
     }
 
