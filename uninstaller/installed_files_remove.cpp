@@ -7,26 +7,6 @@
 #include "uninstaller/batch_text.h"
 #include "uninstaller/installed_files.h"
 
-namespace {
-
-// The folder that held a file that is gone, then each folder above it, while
-// they are empty and lie below the installation directory. Left standing,
-// folders such as bin\ that the installation made would keep the installation
-// directory (and with it the self-removal's rd) from ever succeeding.
-void remove_emptied_folders(String folder, const char* directory, String& problems)
-{
-    while (is_below_directory(folder.c_str(), directory)) {
-        if (!remove_directory(folder.c_str())) {
-            report_empty_folder_kept(folder, problems);
-            break;
-        }
-        if (!remove_last_component(folder))
-            break;
-    }
-}
-
-} // namespace
-
 void report_empty_folder_kept(const String& folder, String& problems)
 {
     if (directory_is_empty(folder.c_str()))
@@ -36,17 +16,6 @@ void report_empty_folder_kept(const String& folder, String& problems)
 void remove_installed_files(const char* directory, String& problems)
 {
     clear_installed_file_list();
-    // The folders of a file that is gone are tried once the list moves on to
-    // another folder: one try per folder, not one per file.
-    String emptied;
-    auto gone = [&](const String& path) {
-        String folder = parent_directory(path.c_str());
-        if (folder != emptied) {
-            if (!emptied.is_empty())
-                remove_emptied_folders(emptied, directory, problems);
-            emptied = folder;
-        }
-    };
     const String list_path = join_path(directory, INSTALLED_LIST_NAME);
     LineReader listed;
     bool list_read = true;
@@ -57,10 +26,8 @@ void remove_installed_files(const char* directory, String& problems)
                 print_text("Deleted ");
                 print_text(path.c_str());
                 print_text("\r\n");
-                gone(path);
             } else if (!file_present(path.c_str())) {
-                // Missing, not merely held open by someone else: that one is a problem.
-                gone(path);
+                // Gone already (an earlier run took it); one that someone holds is a problem.
             } else {
                 add_problem(problems, (String("Unable to delete \"") + path + "\"\r\n").c_str());
                 record_installed_path(path.c_str());
@@ -74,8 +41,11 @@ void remove_installed_files(const char* directory, String& problems)
         // No list is no problem; one that is there but cannot be read is.
         list_read = !file_present(list_path.c_str());
     }
-    if (!emptied.is_empty())
-        remove_emptied_folders(emptied, directory, problems);
+    // Left standing, folders such as bin\ that the installation made would keep
+    // the installation directory (and with it the self-removal's rd) from ever
+    // going; also those an earlier run could not remove.
+    if (!remove_empty_directories_below(directory))
+        add_problem(problems, (String("Unable to remove the empty folders below ") + directory + "\r\n").c_str());
     // The program's own files: the log, and a batch file that stayed behind
     // when it could not be deleted after its run.
     const char* const own_files[] = {INSTALL_LOG_NAME, BATCH_FILE_NAME};

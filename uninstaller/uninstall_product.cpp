@@ -166,16 +166,23 @@ void remove_start_menu_folder(String& problems)
 {
     String menu = reg_get_string("ProductStartMenu", "");
     String start_menu = start_menu_folder();
-    // Without the Start Menu folder the path would name a folder of the current directory.
-    if (!menu.starts_with(START_MENU_PREFIX) || start_menu.is_empty())
+    if (!menu.starts_with(START_MENU_PREFIX))
         return;
+    // Without the Start Menu folder the path would name a folder of the
+    // current directory; the folder stays listed for a later run.
+    if (start_menu.is_empty()) {
+        add_problem(problems, (String("Unable to remove the folder ") + menu + "\r\n").c_str());
+        return;
+    }
     String folder = join_path(start_menu.c_str(), menu.c_str());
     for (int i = 0; i < MAX_START_MENU_FOLDERS; ++i) {
-        if (!remove_directory(folder.c_str())) {
+        if (remove_directory(folder.c_str())) {
+            print_format("Deleted %s\r\n", folder.c_str());
+        } else if (directory_exists(folder.c_str())) {
             report_empty_folder_kept(folder, problems);
             break;
         }
-        print_format("Deleted %s\r\n", folder.c_str());
+        // A folder gone already (an earlier run took it) lets its parents be tried.
         if (!remove_last_component(folder))
             break;
     }
