@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr char UNINSTALL_KEY_PARENT[] = "Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
 // Indexed by UninstallValue.
 const char* const VALUE_NAMES[] = {
     "SharedFiles",     "UninstallString",  "QuietUninstallString", "DisplayName",     "InstallSource",
@@ -29,6 +31,11 @@ const char* uninstall_value_name(UninstallValue value)
 bool UninstallRecord::exists(const char* product)
 {
     return reg_software_key_exists(uninstall_key_path(product).c_str(), false /*current_user*/);
+}
+
+bool UninstallRecord::unregister(const char* product)
+{
+    return reg_delete_software_subkey(UNINSTALL_KEY_PARENT, product, false /*current_user*/, false /*only_if_empty*/);
 }
 
 UninstallRecord::UninstallRecord(const char* product)

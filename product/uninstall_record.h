@@ -11,8 +11,6 @@
 
 #include <cstdint>
 
-constexpr char UNINSTALL_KEY_PARENT[] = "Microsoft\\Windows\\CurrentVersion\\Uninstall";
-
 // The uninstall key of product, relative to Software.
 String uninstall_key_path(const char* product);
 
@@ -59,6 +57,9 @@ class UninstallRecord {
 public:
     // true when the product's key exists (and may be opened); creates nothing.
     static bool exists(const char* product);
+    // Deletes the product's key with its values, also while a record holds it
+    // open; false when the system refuses (a key with subkeys is refused).
+    static bool unregister(const char* product);
 
     // Opens the product's key, creating it when it is missing.
     explicit UninstallRecord(const char* product);

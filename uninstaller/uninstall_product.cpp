@@ -245,9 +245,7 @@ void unregister_product(UninstallRecord& record, const String& product, bool has
         return;
     }
     record.remove(UninstallValue::uninstall_batch2);
-    // The key itself, still open in the record: the system deletes it all the same.
-    if (!reg_delete_software_subkey(UNINSTALL_KEY_PARENT, product.c_str(), false /*current_user*/,
-                                    false /*only_if_empty*/))
+    if (!UninstallRecord::unregister(product.c_str()))
         problems.append(UNREGISTER_FAILED);
 }
 
