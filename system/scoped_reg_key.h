@@ -4,7 +4,6 @@
 // like every open, they nest strictly. Copying is deleted.
 #pragma once
 
-#include "core32/fatal.h"
 #include "system/registry.h"
 
 // Opens a key (creating it when missing) and makes it current for the owner's
@@ -13,20 +12,10 @@
 // is_open() is false.
 class ScopedRegKey {
 public:
-    ScopedRegKey(RegKey root, const char* path) : key_(reg_open(root, path) ? reg_current_key : nullptr) {}
+    ScopedRegKey(RegKey root, const char* path);
     // Software\name below HKEY_CURRENT_USER (current_user) or HKEY_LOCAL_MACHINE.
-    ScopedRegKey(const char* software_name, bool current_user)
-        : key_(reg_open_software(software_name, current_user) ? reg_current_key : nullptr)
-    {
-    }
-    ~ScopedRegKey()
-    {
-        if (!key_)
-            return;
-        // Another key opened after this one and still open would be closed instead.
-        ASSERT_ARGUMENT(reg_current_key == key_);
-        reg_close();
-    }
+    ScopedRegKey(const char* software_name, bool current_user);
+    ~ScopedRegKey();
     ScopedRegKey(const ScopedRegKey&) = delete;
     ScopedRegKey& operator=(const ScopedRegKey&) = delete;
 
@@ -45,16 +34,8 @@ private:
 // defaults, and writes and deletions fail.
 class ScopedCurrentKey {
 public:
-    explicit ScopedCurrentKey(RegKey key) : key_(key)
-    {
-        reg_key_stack.push(reg_current_key);
-        reg_current_key = key;
-    }
-    ~ScopedCurrentKey()
-    {
-        ASSERT_ARGUMENT(reg_current_key == key_ && !reg_key_stack.is_empty());
-        reg_current_key = reg_key_stack.pop();
-    }
+    explicit ScopedCurrentKey(RegKey key);
+    ~ScopedCurrentKey();
     ScopedCurrentKey(const ScopedCurrentKey&) = delete;
     ScopedCurrentKey& operator=(const ScopedCurrentKey&) = delete;
 
