@@ -1,7 +1,7 @@
 #include "installer/banners.h"
 
 #include "core32/output.h"
-#include "installer/program_state.h"
+#include "product/program_state.h"
 
 namespace {
 

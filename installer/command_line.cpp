@@ -1,7 +1,7 @@
 #include "installer/command_line.h"
 
 #include "core32/fatal.h"
-#include "installer/program_state.h"
+#include "product/program_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core32/fatal.h"
 #include "core32/output.h"
 #include "installer/local_date_time.h"
-#include "installer/program_state.h"
+#include "product/program_state.h"
 #include "system/directories.h"
 #include "system/path_text.h"
 #include "system/system_directories.h"

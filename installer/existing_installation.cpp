@@ -5,10 +5,8 @@
 #include "installer/dialogue_text.h"
 #include "installer/install_state.h"
 #include "installer/pre_installation_dialogue.h"
-#include "installer/program_state.h"
+#include "product/program_state.h"
 #include "system/directories.h"
-#include "system/registry.h"
-#include "uninstaller/uninstall_key.h"
 #include "uninstaller/uninstall_product.h"
 
 namespace {
@@ -30,7 +28,7 @@ bool choose_copy_over(const InstallState& state, const String& location)
     if (automatic_mode)
         return !(flags & FLAG_UNINSTALL_FIRST);
 
-    String message = installed_version_words(reg_get_string("DisplayVersion", ""), state.header.version.c_str());
+    String message = installed_version_words(state.earlier_version, state.header.version.c_str());
     message.append(" of ");
     message.append(product_name);
     message.append(" is installed at:\r\n");
@@ -63,9 +61,7 @@ bool choose_copy_over(const InstallState& state, const String& location)
 void remove_earlier_installation(InstallState& state, const String& location)
 {
     static const char FAILED[] = "The previous installation could not be uninstalled.\r\n\r\n";
-    reg_close();
-    state.uninstall_key_open = false;
-    if (!uninstall_product()) {
+    if (!uninstall_product(product_name)) {
         bool proceed = false;
         if (!automatic_mode) {
             print_format("\r\n%s (Y/N) ", "The previous installation could not be uninstalled.\r\n\r\n"
@@ -81,8 +77,7 @@ void remove_earlier_installation(InstallState& state, const String& location)
             end_program();
         }
     }
-    // A key the removal left is read on; a new one is made once the directory is answered.
-    open_existing_uninstall_key(state);
+    // The key is made anew once the directory is answered (make_product_places).
     print_line("");
 }
 
@@ -93,7 +88,7 @@ bool settle_existing_installation(InstallState& state)
     state.reinstall = false;
     if (!(state.header.flags & FLAG_UNINSTALLABLE))
         return false;
-    String location = reg_get_string("InstallLocation", "");
+    const String& location = state.earlier_location;
     if (location.is_empty() || !directory_exists(location.c_str()))
         return false;
 

@@ -3,11 +3,11 @@
 #include "core32/output.h"
 #include "installer/install_state.h"
 #include "installer/pre_installation_dialogue.h"
-#include "installer/program_state.h"
+#include "product/program_state.h"
+#include "product/uninstall_record.h"
 #include "system/directories.h"
 #include "system/path_text.h"
 #include "system/shell_folders.h"
-#include "uninstaller/uninstall_key.h"
 
 namespace {
 

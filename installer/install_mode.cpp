@@ -2,7 +2,7 @@
 #include "installer/banners.h"
 #include "installer/file_storing.h"
 #include "installer/pre_installation_dialogue.h"
-#include "installer/program_state.h"
+#include "product/program_state.h"
 #include "installer/registration.h"
 #include "installer/setup_archive.h"
 #include "installer/install_state.h"

@@ -23,7 +23,8 @@ struct InstallState {
     String install_dir;        // /d: at first, then the settled installation directory
     int made_folders_above = 0; // folders above install_dir that this installation made
     String shared_dir;         // made once the user has agreed to install
-    bool uninstall_key_open = false; // the uninstall key is the current key
+    String earlier_location;   // where the product's uninstall key says it is installed; empty for none
+    String earlier_version;    // the version it names there
     String product_start_menu;
     bool reinstall = false;
     String problems;           // one line per failure the installation survived

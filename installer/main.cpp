@@ -4,7 +4,7 @@
 #include "console/console_window.h"
 #include "installer/command_line.h"
 #include "installer/modes.h"
-#include "installer/program_state.h"
+#include "product/program_state.h"
 #include "system/module.h"
 
 int main(int argc, char** argv)

@@ -6,13 +6,12 @@
 #include "installer/completion.h"
 #include "installer/dialogue_text.h"
 #include "installer/install_state.h"
-#include "installer/program_state.h"
+#include "product/program_state.h"
+#include "product/uninstall_record.h"
 #include "system/directories.h"
 #include "system/path_text.h"
-#include "system/registry.h"
 #include "system/shell_folders.h"
 #include "system/system_directories.h"
-#include "uninstaller/uninstall_key.h"
 
 #include <cctype>
 
@@ -26,13 +25,28 @@ void run_pre_installation_dialogue(InstallState& state)
     make_product_places(state);
 }
 
-void open_existing_uninstall_key(InstallState& state)
+namespace {
+
+// An uninstall key that exists (or has just been made) and yet cannot be
+// opened ends the program before anything is stored.
+void require_open(const UninstallRecord& record)
 {
-    String key = uninstall_key_path(product_name.c_str());
-    if (!state.uninstall_key_open && reg_software_key_exists(key.c_str(), false /*current_user*/)) {
-        reg_open_software_or_die(key.c_str(), false /*current_user*/);
-        state.uninstall_key_open = true;
-    }
+    if (!record.is_open())
+        fatal_error("Unable to open registry key '%s'", uninstall_key_path(product_name.c_str()).c_str());
+}
+
+} // namespace
+
+void read_earlier_installation(InstallState& state)
+{
+    state.earlier_location.clear();
+    state.earlier_version.clear();
+    if (!UninstallRecord::exists(product_name.c_str()))
+        return;
+    UninstallRecord record(product_name.c_str());
+    require_open(record);
+    state.earlier_location = record.text(UninstallValue::install_location);
+    state.earlier_version = record.text(UninstallValue::display_version);
 }
 
 void make_product_places(InstallState& state)
@@ -40,10 +54,8 @@ void make_product_places(InstallState& state)
     if (!(state.header.flags & FLAG_UNINSTALLABLE))
         return;
     create_directory_tree_or_die(state.shared_dir.c_str());
-    if (!state.uninstall_key_open) {
-        reg_open_software_or_die(uninstall_key_path(product_name.c_str()).c_str(), false /*current_user*/);
-        state.uninstall_key_open = true;
-    }
+    UninstallRecord made(product_name.c_str());
+    require_open(made);
 }
 
 void prepare_installation(InstallState& state)
@@ -51,9 +63,9 @@ void prepare_installation(InstallState& state)
     const ArchiveHeader& header = state.header;
     if (header.flags & FLAG_UNINSTALLABLE) {
         // Named now, made once the user has agreed (make_product_places); an
-        // earlier installation's key is read in the meantime.
+        // earlier installation's key is only read before that.
         state.shared_dir = join_path(common_files_folder_or_die().c_str(), header.publisher.c_str());
-        open_existing_uninstall_key(state);
+        read_earlier_installation(state);
     }
 
     state.product_start_menu = "Programs\\";

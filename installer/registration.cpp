@@ -6,56 +6,43 @@
 #include "installer/completion.h"
 #include "installer/install_state.h"
 #include "installer/local_date_time.h"
-#include "installer/program_state.h"
+#include "installer/shortcut_request.h"
+#include "product/batch.h"
+#include "product/installed_files.h"
+#include "product/program_state.h"
+#include "product/shared_counts.h"
+#include "product/uninstall_lists.h"
+#include "product/uninstall_record.h"
 #include "system/directories.h"
 #include "system/path_text.h"
-#include "system/registry.h"
+#include "system/scoped_reg_key.h"
 #include "system/shell_folders.h"
 #include "system/shortcut.h"
-#include "uninstaller/batch.h"
-#include "uninstaller/installed_files.h"
-#include "uninstaller/uninstall_key.h"
 
 namespace {
-
-// Takes one count away from a shared file or font; the last one goes with its value.
-void release_count(const String& path)
-{
-    uint32_t count = reg_get_dword(path.c_str(), 0);
-    if (count <= 1)
-        reg_delete_value(path.c_str());
-    else
-        reg_set_dword(path.c_str(), count - 1, 0);
-}
-
-void add_count(const String& path)
-{
-    reg_set_dword(path.c_str(), reg_get_dword(path.c_str(), 0) + 1, 0);
-}
 
 // Takes one count away from each shared file and font that the installation
 // being copied over listed, so that counting this one again leaves every
 // count where it was.
-void release_earlier_counts(String shared_names, String fonts, const String& shared_dir, const String& fonts_dir)
+void release_earlier_counts(SharedCounts& counts, String shared_names, const String& fonts, const String& shared_dir,
+                            const String& fonts_dir)
 {
     for (SharedFile file; take_shared_file(shared_names, shared_dir.c_str(), file);) {
         if (!file.path.is_empty())
-            release_count(file.path);
+            counts.release(file.path);
     }
-    for (String display_name, file_name; take_font_item(fonts, display_name, file_name);) {
-        String path = font_file_path(fonts_dir.c_str(), file_name);
-        if (!path.is_empty())
-            release_count(path);
-    }
+    for_each_font_path(fonts, fonts_dir.c_str(), [&](const String& path) { counts.release(path); });
 }
 
 // The shared files and the fonts are counted per product that uses them, so
 // that a removal deletes one only when no other product needs it any more.
 void count_shared_files(InstallState& state)
 {
-    String old_names = reg_get_string("SharedFiles", "");
-    String old_fonts = reg_get_string("ProductFonts", "");
-    if (!reg_open_software(SHARED_COUNTS_KEY, false /*current_user*/)) {
+    UninstallRecord record(product_name.c_str());
+    String old_names = record.text(UninstallValue::shared_files);
+    String old_fonts = record.text(UninstallValue::product_fonts);
+    SharedCounts counts;
+    if (!counts.is_open()) {
         static const char FAILURE[] = "REGISTRY ERROR:  Unable to increment common file reference counts.";
         state.problems.append(FAILURE);
         state.problems.append("\r\n\r\n");
@@ -64,22 +51,16 @@ void count_shared_files(InstallState& state)
     }
     String fonts_dir = fonts_folder();
     if (state.reinstall)
-        release_earlier_counts(old_names, old_fonts, state.shared_dir, fonts_dir);
+        release_earlier_counts(counts, old_names, old_fonts, state.shared_dir, fonts_dir);
 
     String new_names;
     Cursor cursor;
     for (String* item = state.shared_file_names.first(cursor); item; item = state.shared_file_names.next(cursor)) {
-        add_count(join_path(state.shared_dir.c_str(), item->c_str()));
+        counts.add(join_path(state.shared_dir.c_str(), item->c_str()));
         append_shared_name(new_names, *item);
     }
-    String fonts = state.font_list;
-    for (String display_name, file_name; take_font_item(fonts, display_name, file_name);) {
-        String path = font_file_path(fonts_dir.c_str(), file_name);
-        if (!path.is_empty())
-            add_count(path);
-    }
-    reg_close();
-    reg_set_string("SharedFiles", new_names.c_str(), REG_DELETE_IF_EMPTY);
+    for_each_font_path(state.font_list, fonts_dir.c_str(), [&](const String& path) { counts.add(path); });
+    record.set_text(UninstallValue::shared_files, new_names.c_str(), IfEmpty::remove);
 }
 
 // A shortcut that could not be made: shown and kept for the log.
@@ -161,10 +142,8 @@ void create_shortcuts(InstallState& state)
 // Creates Software\key when it is missing.
 bool open_and_close(const char* key, bool current_user)
 {
-    if (!reg_open_software(key, current_user))
-        return false;
-    reg_close();
-    return true;
+    ScopedRegKey made(key, current_user);
+    return made.is_open();
 }
 
 void create_product_registry_key(InstallState& state)
@@ -189,38 +168,39 @@ void store_uninstall_info(InstallState& state)
 {
     const ArchiveHeader& header = state.header;
     print_text("Storing uninstall info...");
+    UninstallRecord record(product_name.c_str());
     // The program's path is quoted: the system would otherwise start C:\Program.exe
     // for an uninstaller below C:\Program Files, when such a file exists.
     String program = String("\"") + state.uninstaller_path + "\"";
     String uninstall = program + " " + state.uninstall_arguments;
-    reg_set_string("UninstallString", uninstall.c_str(), 0);
-    reg_set_string("QuietUninstallString", (program + " /a " + state.uninstall_arguments).c_str(), 0);
-    reg_set_string("DisplayName", product_name.c_str(), 0);
-    reg_set_string("InstallSource", state.own_path.c_str(), 0);
-    reg_set_string("DisplayVersion", header.version.c_str(), REG_DELETE_IF_EMPTY);
-    reg_set_string("Publisher", header.publisher.c_str(), REG_DELETE_IF_EMPTY);
-    reg_set_string("InstallLocation", state.install_dir.c_str(), 0);
-    reg_set_string("InstallDate", local_date_time_text().c_str(), 0);
+    record.set_text(UninstallValue::uninstall_string, uninstall.c_str(), IfEmpty::write);
+    record.set_text(UninstallValue::quiet_uninstall_string, (program + " /a " + state.uninstall_arguments).c_str(),
+                    IfEmpty::write);
+    record.set_text(UninstallValue::display_name, product_name.c_str(), IfEmpty::write);
+    record.set_text(UninstallValue::install_source, state.own_path.c_str(), IfEmpty::write);
+    record.set_text(UninstallValue::display_version, header.version.c_str(), IfEmpty::remove);
+    record.set_text(UninstallValue::publisher, header.publisher.c_str(), IfEmpty::remove);
+    record.set_text(UninstallValue::install_location, state.install_dir.c_str(), IfEmpty::write);
+    record.set_text(UninstallValue::install_date, local_date_time_text().c_str(), IfEmpty::write);
     int point = header.version.find_char('.', 0);
     if (point >= 0) {
-        reg_set_dword("VersionMajor", static_cast<uint32_t>(header.version.to_int()), 0);
-        reg_set_dword("VersionMinor", static_cast<uint32_t>(header.version.to_int_at(point + 1)), 0);
+        record.set_number(UninstallValue::version_major, static_cast<uint32_t>(header.version.to_int()));
+        record.set_number(UninstallValue::version_minor, static_cast<uint32_t>(header.version.to_int_at(point + 1)));
     }
-    reg_set_string("ProductRegistry", header.product_registry_key.c_str(), REG_DELETE_IF_EMPTY);
-    reg_set_string("ProductStartMenu", state.product_start_menu.c_str(), REG_DELETE_IF_EMPTY);
-    reg_set_string("SharedPath", state.shared_dir.c_str(), REG_DELETE_IF_EMPTY);
-    reg_set_string("ProductFonts", state.font_list.c_str(), REG_DELETE_IF_EMPTY);
-    reg_set_dword("ProductFlags", header.flags, 0);
+    record.set_text(UninstallValue::product_registry, header.product_registry_key.c_str(), IfEmpty::remove);
+    record.set_text(UninstallValue::product_start_menu, state.product_start_menu.c_str(), IfEmpty::remove);
+    record.set_text(UninstallValue::shared_path, state.shared_dir.c_str(), IfEmpty::remove);
+    record.set_text(UninstallValue::product_fonts, state.font_list.c_str(), IfEmpty::remove);
+    record.set_number(UninstallValue::product_flags, header.flags);
     // Copying over an installation leaves the count of the one that made the folders.
     if (state.made_folders_above > 0)
-        reg_set_dword(MADE_FOLDERS_ABOVE, static_cast<uint32_t>(state.made_folders_above), 0);
-    reg_set_string("UninstallBatch1", header.pre_uninstall_batch.c_str(), REG_DELETE_IF_EMPTY);
-    reg_set_string("UninstallBatch2", header.post_uninstall_batch.c_str(), REG_DELETE_IF_EMPTY);
+        record.set_number(UninstallValue::made_folders_above, static_cast<uint32_t>(state.made_folders_above));
+    record.set_text(UninstallValue::uninstall_batch1, header.pre_uninstall_batch.c_str(), IfEmpty::remove);
+    record.set_text(UninstallValue::uninstall_batch2, header.post_uninstall_batch.c_str(), IfEmpty::remove);
 
-    bool stored = reg_get_string("UninstallString", "") == uninstall;
+    bool stored = record.text(UninstallValue::uninstall_string) == uninstall;
     if (!stored)
         state.problems.append("Unable to register the uninstall information.  Uninstall will not work properly.\r\n\r\n");
-    reg_close();
     print_line(stored ? "OK" : "FAILED");
 }
 

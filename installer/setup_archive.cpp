@@ -7,7 +7,7 @@
 #include "core32/output.h"
 #include "installer/archive_faults.h"
 #include "installer/install_state.h"
-#include "installer/program_state.h"
+#include "product/program_state.h"
 #include "system/path_text.h"
 #include "system/system_directories.h"
 

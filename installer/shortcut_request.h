@@ -1,6 +1,7 @@
 // The shortcuts that one stored file asks for.
 #pragma once
 
+#include "core32/collections.h"
 #include "core32/string.h"
 
 struct ShortcutRequest {
@@ -10,3 +11,7 @@ struct ShortcutRequest {
     String target; // the stored file's full path
     String label;  // the name of each of its shortcuts
 };
+
+// The requests of the files stored so far, in archive order; registration
+// makes them once every file is stored. A global object of the program.
+extern List<ShortcutRequest> shortcut_list;

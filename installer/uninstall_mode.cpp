@@ -3,9 +3,9 @@
 #include "installer/banners.h"
 #include "installer/command_line.h"
 #include "installer/modes.h"
-#include "installer/program_state.h"
-#include "system/system_directories.h"
+#include "product/program_state.h"
 #include "system/path_text.h"
+#include "system/system_directories.h"
 #include "uninstaller/self_removal.h"
 #include "uninstaller/uninstall_product.h"
 
@@ -16,7 +16,7 @@ void run_uninstall_mode()
     print_uninstaller_banner();
     String location;
     int folders_above = 0;
-    bool removed = uninstall_product(&location, &folders_above);
+    bool removed = uninstall_product(product_name, &location, &folders_above);
     if (!automatic_mode) {
         print_line("Press any key to exit.");
         flush_keyboard();

@@ -1,11 +1,11 @@
 #include "uninstaller/self_removal.h"
 
 #include "core32/string.h"
+#include "product/batch_text.h"
 #include "system/directories.h"
 #include "system/process.h"
 #include "system/system_directories.h"
 #include "system/whole_files.h"
-#include "uninstaller/batch_text.h"
 
 namespace {
 

@@ -5,15 +5,17 @@
 #include "core32/fatal.h"
 #include "core32/output.h"
 #include "core32/problems.h"
-#include "installer/program_state.h"
+#include "product/batch.h"
+#include "product/installed_files.h"
+#include "product/program_state.h"
+#include "product/shared_counts.h"
+#include "product/uninstall_lists.h"
+#include "product/uninstall_record.h"
 #include "system/directories.h"
 #include "system/fonts.h"
 #include "system/path_text.h"
 #include "system/registry.h"
 #include "system/shell_folders.h"
-#include "uninstaller/batch.h"
-#include "uninstaller/installed_files.h"
-#include "uninstaller/uninstall_key.h"
 
 #include <cstdint>
 
@@ -51,10 +53,10 @@ bool ask(const String& question)
 }
 
 // The confirmation; a No ends the process at once.
-void confirm(uint32_t flags, const String& location)
+void confirm(const String& product, uint32_t flags, const String& location)
 {
     String question;
-    question.format("This will uninstall %s.\r\n\r\n", product_name.c_str());
+    question.format("This will uninstall %s.\r\n\r\n", product.c_str());
     if (flags & FLAG_REMOVE_DIRECTORY)
         question.append_format("WARNING: you should first move any personal files located in:\r\n%s\r\n\r\n"
                                "This directory will be completely removed.\r\n\r\n",
@@ -67,14 +69,14 @@ void confirm(uint32_t flags, const String& location)
 
 // The pre-uninstallation batch: one that cannot be started is fatal; once run
 // it is not run again.
-void run_pre_uninstallation_batch(const String& location, const String& shared_dir)
+void run_pre_uninstallation_batch(UninstallRecord& record, const String& location, const String& shared_dir)
 {
-    String batch = reg_get_string("UninstallBatch1", "");
+    String batch = record.text(UninstallValue::uninstall_batch1);
     if (batch.is_empty())
         return;
     if (!run_batch(location.c_str(), shared_dir.c_str(), batch))
         fatal_error("Unable to run the pre-uninstallation batch.  The uninstaller must abort.");
-    reg_delete_value("UninstallBatch1");
+    record.remove(UninstallValue::uninstall_batch1);
 }
 
 // true when the font is gone. Unloading it is enough (its file is then deleted
@@ -94,20 +96,20 @@ bool remove_font(const String& file_name, const String& path)
 // What taking this product's count off a font that products share found.
 enum class FontUse { this_products_alone, still_used_by_others, count_unchanged };
 
-FontUse take_font_count(const String& path)
+FontUse take_font_count(SharedCounts& counts, const String& path)
 {
-    uint32_t count = reg_get_dword(path.c_str(), 0);
+    uint32_t count = counts.count(path);
     if (count == 0)
         return FontUse::this_products_alone;
-    if (!reg_set_dword(path.c_str(), count - 1, REG_DELETE_IF_EMPTY))
+    if (!counts.set(path, count - 1))
         return FontUse::count_unchanged;
     return count > 1 ? FontUse::still_used_by_others : FontUse::this_products_alone;
 }
 
 // The product's fonts; ProductFonts is rewritten with the fonts that stay.
-void remove_fonts(uint32_t flags, String& problems)
+void remove_fonts(UninstallRecord& record, uint32_t flags, String& problems)
 {
-    String fonts = reg_get_string("ProductFonts", "");
+    String fonts = record.text(UninstallValue::product_fonts);
     if (fonts.is_empty())
         return;
     String folder = fonts_folder();
@@ -117,8 +119,8 @@ void remove_fonts(uint32_t flags, String& problems)
         problems.append("Failed to remove the fonts: the Fonts folder is not known.\r\n");
         return;
     }
-    bool counted = reg_open_software(SHARED_COUNTS_KEY, false /*current_user*/);
-    if (!counted) {
+    SharedCounts counts;
+    if (!counts.is_open()) {
         problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
         return;
     }
@@ -126,7 +128,7 @@ void remove_fonts(uint32_t flags, String& problems)
     bool deleted = false;
     for (String name, file_name; take_font_item(fonts, name, file_name);) {
         String path = font_file_path(folder.c_str(), file_name);
-        const FontUse use = path.is_empty() ? FontUse::this_products_alone : take_font_count(path);
+        const FontUse use = path.is_empty() ? FontUse::this_products_alone : take_font_count(counts, path);
         if (path.is_empty()) {
             // Only a file of the Fonts folder is the product's font; the item is dropped.
             add_problem(problems, (String("Not removed, it is no file of the Fonts folder: font \"") + file_name +
@@ -152,9 +154,7 @@ void remove_fonts(uint32_t flags, String& problems)
             append_font_item(kept, name, file_name);
         }
     }
-    if (counted)
-        reg_close();
-    if (!reg_set_string("ProductFonts", kept.c_str(), 0))
+    if (!record.set_text(UninstallValue::product_fonts, kept.c_str(), IfEmpty::write))
         problems.append("REGISTRY ERROR: Unable to record the fonts that were removed.\r\n\r\n");
     if (deleted)
         broadcast_font_change();
@@ -162,9 +162,9 @@ void remove_fonts(uint32_t flags, String& problems)
 
 // The start-menu folder and each parent that it leaves empty, only for a
 // folder below Programs.
-void remove_start_menu_folder(String& problems)
+void remove_start_menu_folder(const UninstallRecord& record, String& problems)
 {
-    String menu = reg_get_string("ProductStartMenu", "");
+    String menu = record.text(UninstallValue::product_start_menu);
     String start_menu = start_menu_folder();
     if (!menu.starts_with(START_MENU_PREFIX))
         return;
@@ -190,7 +190,7 @@ void remove_start_menu_folder(String& problems)
 
 // A shared file whose count is used up: deleted (outside automatic mode when
 // the user agrees) together with its count value.
-void offer_shared_file(const String& path, String& problems)
+void offer_shared_file(SharedCounts& counts, const String& path, String& problems)
 {
     if (!file_present(path.c_str()))
         return;
@@ -202,7 +202,7 @@ void offer_shared_file(const String& path, String& problems)
     }
     if (delete_file(path.c_str())) {
         print_format("Deleted %s\r\n", path.c_str());
-        reg_delete_value(path.c_str());
+        counts.forget(path);
     } else {
         print_format("Unable to delete \"%s\"\r\n", path.c_str());
         add_problem(problems, (String("Unable to delete \"") + path + "\"\r\n").c_str());
@@ -214,12 +214,13 @@ void offer_shared_file(const String& path, String& problems)
 // left to take down a second time (nor has a later copy-over installation,
 // which releases the counts that SharedFiles lists). When the counts cannot
 // be opened, SharedFiles stays for a later run.
-void release_shared_files(const String& shared_dir, String& problems)
+void release_shared_files(UninstallRecord& record, const String& shared_dir, String& problems)
 {
-    String listed = reg_get_string("SharedFiles", "");
+    String listed = record.text(UninstallValue::shared_files);
     if (listed.is_empty())
         return;
-    if (!reg_open_software(SHARED_COUNTS_KEY, false /*current_user*/)) {
+    SharedCounts counts;
+    if (!counts.is_open()) {
         problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
         return;
     }
@@ -229,19 +230,18 @@ void release_shared_files(const String& shared_dir, String& problems)
                                    "\"\r\n").c_str());
             continue;
         }
-        int32_t count = static_cast<int32_t>(reg_get_dword(file.path.c_str(), 0));
+        int32_t count = static_cast<int32_t>(counts.count(file.path));
         if (count > 0) {
             --count;
-            reg_set_dword(file.path.c_str(), static_cast<uint32_t>(count), REG_DELETE_IF_EMPTY);
+            counts.set(file.path, static_cast<uint32_t>(count));
             if (count > 0)
                 continue;
         }
         // A file elsewhere is not this product's to delete, whatever its count says.
         if (file.in_shared_directory)
-            offer_shared_file(file.path, problems);
+            offer_shared_file(counts, file.path, problems);
     }
-    reg_close();
-    if (!reg_delete_value("SharedFiles"))
+    if (!record.remove(UninstallValue::shared_files))
         problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
 }
 
@@ -257,14 +257,14 @@ void remove_shared_directory(const String& shared_dir, String& problems)
 
 // The product's own keys under both roots. While any of them stays, the key
 // stays listed, for a later run.
-void remove_product_keys(String& problems)
+void remove_product_keys(UninstallRecord& record, String& problems)
 {
-    String key = reg_get_string("ProductRegistry", "");
+    String key = record.text(UninstallValue::product_registry);
     if (key.is_empty())
         return;
     const bool machine = delete_registry_key_chain(key, false /*current_user*/);
     const bool user = delete_registry_key_chain(key, true /*current_user*/);
-    if (!machine || !user || !reg_delete_value("ProductRegistry"))
+    if (!machine || !user || !record.remove(UninstallValue::product_registry))
         add_problem(problems, (String("Unable to delete the registry key ") + key + "\r\n").c_str());
 }
 
@@ -281,31 +281,31 @@ void expunge_directory(const String& location, String& problems)
 
 // The post-uninstallation batch and the unregistration, only in a run without
 // problems so far.
-void unregister_product(bool has_folder, const String& location, String& problems)
+void unregister_product(UninstallRecord& record, const String& product, bool has_folder, const String& location,
+                        String& problems)
 {
-    String batch = reg_get_string("UninstallBatch2", "");
+    String batch = record.text(UninstallValue::uninstall_batch2);
     if (has_folder && !batch.is_empty() && !run_batch(drive_root(location.c_str()).c_str(), "", batch)) {
         problems.append("Failed to run the post-uninstallation batch.\r\n");
         return;
     }
-    reg_delete_value("UninstallBatch2");
-    if (!reg_delete_software_subkey(UNINSTALL_KEY_PARENT, product_name.c_str(), false /*current_user*/,
-                                    false /*only_if_empty*/))
+    record.remove(UninstallValue::uninstall_batch2);
+    if (!UninstallRecord::unregister(product.c_str()))
         problems.append(UNREGISTER_FAILED);
 }
 
 // The final report; true for a complete removal.
-bool report(const String& problems)
+bool report(const String& product, const String& problems)
 {
     set_run_outcome(problems.is_empty() ? RunOutcome::complete : RunOutcome::with_problems);
     if (problems.is_empty()) {
-        print_format("%s\r\n", (product_name + " has successfully been uninstalled.").c_str());
+        print_format("%s\r\n", (product + " has successfully been uninstalled.").c_str());
         return true;
     }
     // Printed in pieces, never formatted: the problems of a large product may
     // be longer than a formatted text is allowed to be.
     print_text("\r\n");
-    print_text(product_name.c_str());
+    print_text(product.c_str());
     print_text(" could not be completely uninstalled.\r\nThe following problems occurred:\r\n\r\n");
     print_text(problems.c_str());
     print_text("\r\nYou can attempt to complete the uninstallation at another time.\r\n");
@@ -323,52 +323,51 @@ bool names_a_folder(const String& location)
 
 } // namespace
 
-bool uninstall_product(String* removed_location, int* made_folders_above)
+bool uninstall_product(const String& product, String* removed_location, int* made_folders_above)
 {
-    String key = uninstall_key_path(product_name.c_str());
-    if (!reg_software_key_exists(key.c_str(), false /*current_user*/)) {
-        print_message("No product named '%s' is installed.", product_name.c_str());
+    if (!UninstallRecord::exists(product.c_str())) {
+        print_message("No product named '%s' is installed.", product.c_str());
         set_run_outcome(RunOutcome::not_installed);
         return false;
     }
-    if (!reg_open_software(key.c_str(), false /*current_user*/)) {
+    UninstallRecord record(product.c_str());
+    if (!record.is_open()) {
         print_message("Unable to access the uninstall information for:\r\n%s\r\n\r\n"
                       "The uninstallation cannot be performed.",
-                      product_name.c_str());
+                      product.c_str());
         set_run_outcome(RunOutcome::failed);
         return false;
     }
 
-    const uint32_t flags = reg_get_dword("ProductFlags", 0);
-    const uint32_t folders_above = reg_get_dword(MADE_FOLDERS_ABOVE, 0);
+    const uint32_t flags = record.number(UninstallValue::product_flags);
+    const uint32_t folders_above = record.number(UninstallValue::made_folders_above);
     if (flags & FLAG_AUTOMATIC_UNINSTALL)
         automatic_mode = true;
     String problems;
-    const String location = reg_get_string("InstallLocation", "");
+    const String location = record.text(UninstallValue::install_location);
     if (!automatic_mode)
-        confirm(flags, location);
+        confirm(product, flags, location);
 
-    const String shared_dir = reg_get_string("SharedPath", "");
+    const String shared_dir = record.text(UninstallValue::shared_path);
     const bool has_folder = names_a_folder(location);
     if (has_folder)
-        run_pre_uninstallation_batch(location, shared_dir);
-    remove_fonts(flags, problems);
+        run_pre_uninstallation_batch(record, location, shared_dir);
+    remove_fonts(record, flags, problems);
     if (has_folder)
         remove_installed_files(location.c_str(), problems);
-    remove_start_menu_folder(problems);
-    release_shared_files(shared_dir, problems);
+    remove_start_menu_folder(record, problems);
+    release_shared_files(record, shared_dir, problems);
     remove_shared_directory(shared_dir, problems);
-    remove_product_keys(problems);
+    remove_product_keys(record, problems);
     if (has_folder && (flags & FLAG_REMOVE_DIRECTORY))
         expunge_directory(location, problems);
     if (problems.is_empty())
-        unregister_product(has_folder, location, problems);
-    reg_close();
+        unregister_product(record, product, has_folder, location, problems);
     if (removed_location)
         *removed_location = has_folder ? location : String();
     if (made_folders_above)
         *made_folders_above = has_folder && folders_above <= MAX_FOLDERS_ABOVE ? static_cast<int>(folders_above) : 0;
-    return report(problems);
+    return report(product, problems);
 }
 
 bool delete_registry_key_chain(const String& path, bool current_user)

@@ -1,10 +1,10 @@
-// Removing an installed product by what its installation recorded: the values
-// of its uninstall key and the installed-file list.
+// Removing an installed product by what its installation recorded: its
+// uninstall record (product/uninstall_record.h) and the installed-file list.
 #pragma once
 
 #include "core32/string.h"
 
-// Removes the product named by product_name. true when it was removed
+// Removes the installed product of that name. true when it was removed
 // completely and unregistered; false when it is not installed, its key cannot
 // be opened or any problem was met (the product then stays registered and a
 // later run finishes the job). A No to the confirmation ends the process, and
@@ -24,7 +24,8 @@
 // product still uses stays. removed_location (may be null) receives the
 // installation folder when the key named one, else an empty text.
 // made_folders_above: how many folders above it the installation made.
-bool uninstall_product(String* removed_location = nullptr, int* made_folders_above = nullptr);
+bool uninstall_product(const String& product, String* removed_location = nullptr,
+                       int* made_folders_above = nullptr);
 
 // Deletes Software\path below HKEY_CURRENT_USER (current_user) or
 // HKEY_LOCAL_MACHINE, then each parent key while it has become empty, at most

@@ -1,7 +1,7 @@
 // The batch file's text and its command line; the list of installed files.
+#include "product/batch_text.h"
+#include "product/installed_files.h"
 #include "system/path_text.h"
-#include "uninstaller/batch_text.h"
-#include "uninstaller/installed_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The lists the installer writes into the uninstall key and the uninstaller
 // reads back: every name comes back exactly as written, and no name can point
 // outside the folder it belongs to.
-#include "uninstaller/uninstall_key.h"
+#include "product/uninstall_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "scratch_folder.h"
 #include "tests/common/console_text.h"
 
-#include "installer/program_state.h"
-#include "uninstaller/batch.h"
+#include "product/batch.h"
+#include "product/program_state.h"
 
 #include <gtest/gtest.h>
 

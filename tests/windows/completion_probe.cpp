@@ -17,7 +17,7 @@
 #include "core32/output.h"
 #include "core32/string.h"
 #include "installer/completion.h"
-#include "installer/program_state.h"
+#include "product/program_state.h"
 
 #include <windows.h>
 

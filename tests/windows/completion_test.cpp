@@ -4,7 +4,7 @@
 #include "archive/archive_header.h"
 #include "installer/completion.h"
 #include "installer/local_date_time.h"
-#include "installer/program_state.h"
+#include "product/program_state.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "core32/buffer.h"
 #include "installer/file_storing.h"
-#include "installer/program_state.h"
+#include "product/program_state.h"
 
 #include <gtest/gtest.h>
 

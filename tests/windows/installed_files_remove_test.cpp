@@ -5,7 +5,7 @@
 #include "tests/common/console_text.h"
 
 #include "core32/string.h"
-#include "uninstaller/installed_files.h"
+#include "product/installed_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Saving the list of installed files as Uninstall.DAT.
 #include "scratch_folder.h"
 
+#include "product/installed_files.h"
 #include "system/line_reader.h"
-#include "uninstaller/installed_files.h"
 
 #include <gtest/gtest.h>
 

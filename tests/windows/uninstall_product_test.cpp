@@ -9,7 +9,7 @@
 #include "tests/common/console_text.h"
 
 #include "archive/archive_header.h"
-#include "installer/program_state.h"
+#include "product/program_state.h"
 #include "system/fonts.h"
 #include "system/registry.h"
 #include "uninstaller/uninstall_product.h"
@@ -99,7 +99,7 @@ bool run_child_removal()
         return false;
     size_t name_end = mode.find('|', 2);
     automatic_mode = mode[0] == 'a';
-    product_name = mode.substr(2, name_end - 2).c_str();
+    const String product(mode.substr(2, name_end - 2).c_str());
     std::string option = mode.substr(name_end + 1);
     if (option == REFUSE_COUNTS)
         reg_set_create_key_call(refuse_shared_counts);
@@ -109,7 +109,7 @@ bool run_child_removal()
         if (!add_font(font.substr(0, bar).c_str(), font.substr(bar + 1).c_str()))
             std::printf("[font not loaded]\n");
     }
-    bool removed = uninstall_product();
+    bool removed = uninstall_product(product);
     std::printf("[removed %d]\n", removed ? 1 : 0);
     std::fflush(stdout);
     return true;

@@ -1,27 +1,13 @@
-// Where an installed product is registered for its removal, below the
-// machine's Software key: the product's uninstall key with the values that the
-// installer writes and the uninstaller reads, and the shared-file counts.
+// The two lists of a product's uninstall record (product/uninstall_record.h):
+// SharedFiles, the product's shared files, and ProductFonts, its fonts. The
+// installation writes them and the removal reads them (and writes back what
+// stays) through these functions only.
 #pragma once
 
 #include "archive/archive_header.h"
 #include "archive/name_rules.h"
 #include "core32/string.h"
 #include "system/path_text.h"
-
-constexpr char UNINSTALL_KEY_PARENT[] = "Microsoft\\Windows\\CurrentVersion\\Uninstall";
-constexpr char SHARED_COUNTS_KEY[] = "Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-
-// The uninstall key's count of the folders above the installation directory
-// that the installation made (a maker's folder): its removal takes them again
-// when they are empty. Written only when the installation made some.
-constexpr const char MADE_FOLDERS_ABOVE[] = "MadeFoldersAbove";
-// A count above this is not one an installation wrote.
-constexpr uint32_t MAX_FOLDERS_ABOVE = 32;
-
-inline String uninstall_key_path(const char* product)
-{
-    return join_path(UNINSTALL_KEY_PARENT, product);
-}
 
 // Appends text enclosed in double quotes. A double quote inside is written
 // twice, so that take_quoted gives back exactly the text: a name with a quote
@@ -101,4 +87,16 @@ inline String font_file_path(const char* fonts_folder, const String& file_name)
     if (fonts_folder[0] == 0 || entry_name_fault(file_name.c_str(), ENTRY_FONT) != NameFault::none)
         return String();
     return join_path(fonts_folder, file_name.c_str());
+}
+
+// Calls act with the path in the Fonts folder of each font of a ProductFonts
+// text; an item whose file is no file of the Fonts folder is passed over.
+template <class Act>
+void for_each_font_path(String fonts, const char* fonts_folder, Act act)
+{
+    for (String display_name, file_name; take_font_item(fonts, display_name, file_name);) {
+        String path = font_file_path(fonts_folder, file_name);
+        if (!path.is_empty())
+            act(path);
+    }
 }

@@ -1,13 +1,13 @@
-#include "uninstaller/batch.h"
+#include "product/batch.h"
 
 #include "core32/output.h"
-#include "installer/program_state.h"
+#include "product/batch_text.h"
+#include "product/program_state.h"
 #include "system/console_code_page.h"
 #include "system/directories.h"
 #include "system/path_text.h"
 #include "system/process.h"
 #include "system/whole_files.h"
-#include "uninstaller/batch_text.h"
 
 bool run_batch(const char* directory, const char* argument, String script)
 {

@@ -1,4 +1,4 @@
-#include "uninstaller/batch_text.h"
+#include "product/batch_text.h"
 
 #include "system/path_text.h"
 

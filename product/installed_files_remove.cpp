@@ -1,11 +1,11 @@
 #include "core32/output.h"
 #include "core32/problems.h"
-#include "installer/program_state.h"
+#include "product/installed_files.h"
+#include "product/program_state.h"
 #include "system/directories.h"
 #include "system/line_reader.h"
 #include "system/path_text.h"
-#include "uninstaller/batch_text.h"
-#include "uninstaller/installed_files.h"
+#include "product/batch_text.h"
 
 void report_empty_folder_kept(const String& folder, String& problems)
 {

@@ -6,16 +6,15 @@
 #include "console/console_window.h"
 #include "core32/collections.h"
 #include "core32/string.h"
-#include "installer/shortcut_request.h"
 
 constexpr double program_version = 2.5;
-
 
 extern bool automatic_mode;
 extern WindowHandle console_window;
 extern bool at_line_start;
 
-// Global objects, created in this order after the library start-up and the
-// installed-file list (uninstaller/installed_files.h).
-extern List<ShortcutRequest> shortcut_list;
+// The product this run installs or removes (/n:, /u: or the archive's name):
+// a global object, created after the library start-up, the installed-file
+// list (product/installed_files.h) and the shortcut list of the installation
+// (installer/shortcut_request.h).
 extern String product_name;

@@ -1,8 +1,8 @@
-#include "installer/program_state.h"
+#include "product/installed_files.h"
+#include "product/program_state.h"
 #include "system/directories.h"
 #include "system/path_text.h"
 #include "system/whole_files.h"
-#include "uninstaller/installed_files.h"
 
 bool save_installed_file_list(const char* directory)
 {

@@ -1,4 +1,4 @@
-#include "uninstaller/installed_files.h"
+#include "product/installed_files.h"
 
 #include "core32/growing_block.h"
 

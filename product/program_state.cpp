@@ -1,4 +1,4 @@
-#include "installer/program_state.h"
+#include "product/program_state.h"
 
 bool automatic_mode = false;
 WindowHandle console_window = nullptr;
@@ -6,7 +6,7 @@ bool at_line_start = false;
 
 // Creation order of the global objects: the library start-up (priority 101),
 // the registry module's key stack (102), the installed-file list (103,
-// uninstaller/installed_files.cpp), then these two; destruction runs in
-// reverse, so the formatting area outlives them all.
-__attribute__((init_priority(104))) List<ShortcutRequest> shortcut_list;
+// product/installed_files.cpp), the shortcut list (104,
+// installer/shortcut_list.cpp), then this one; destruction runs in reverse,
+// so the formatting area outlives them all.
 __attribute__((init_priority(105))) String product_name;

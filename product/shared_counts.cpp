@@ -1,0 +1,37 @@
+#include "product/shared_counts.h"
+
+SharedCounts::SharedCounts() : key_(SHARED_COUNTS_KEY, false /*current_user*/) {}
+
+uint32_t SharedCounts::count(const String& path) const
+{
+    ScopedCurrentKey current(key_.key());
+    return reg_get_dword(path.c_str(), 0);
+}
+
+void SharedCounts::add(const String& path)
+{
+    ScopedCurrentKey current(key_.key());
+    reg_set_dword(path.c_str(), reg_get_dword(path.c_str(), 0) + 1, 0);
+}
+
+void SharedCounts::release(const String& path)
+{
+    ScopedCurrentKey current(key_.key());
+    uint32_t count = reg_get_dword(path.c_str(), 0);
+    if (count <= 1)
+        reg_delete_value(path.c_str());
+    else
+        reg_set_dword(path.c_str(), count - 1, 0);
+}
+
+bool SharedCounts::set(const String& path, uint32_t count)
+{
+    ScopedCurrentKey current(key_.key());
+    return reg_set_dword(path.c_str(), count, REG_DELETE_IF_EMPTY);
+}
+
+bool SharedCounts::forget(const String& path)
+{
+    ScopedCurrentKey current(key_.key());
+    return reg_delete_value(path.c_str());
+}
