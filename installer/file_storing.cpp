@@ -44,10 +44,11 @@ void place_uninstaller(InstallState& state)
 // The font is made known to the system; a refusal is a problem of its own.
 bool install_font(InstallState& state, const FileEntry& entry)
 {
-    if (add_font(entry.label.c_str(), entry.name.c_str())) {
-        append_font_item(state.font_list, entry.label, entry.name);
+    // Listed whether or not the system took it: the file is stored, and its
+    // removal goes with the product's.
+    append_font_item(state.font_list, entry.label, entry.name);
+    if (add_font(entry.label.c_str(), entry.name.c_str()))
         return true;
-    }
     String failure = String("Failed to install font: ") + entry.name;
     add_problem(state.problems, (failure + "\r\n\r\n").c_str());
     if (!automatic_mode) {

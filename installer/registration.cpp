@@ -53,14 +53,35 @@ void count_shared_files(InstallState& state)
     if (state.reinstall)
         release_earlier_counts(counts, old_names, old_fonts, state.shared_dir, fonts_dir);
 
+    // Only a file whose count went up is listed: its removal takes the count
+    // down again. One that could not be counted stays when the product goes.
     String new_names;
+    bool all_counted = true;
     Cursor cursor;
     for (String* item = state.shared_file_names.first(cursor); item; item = state.shared_file_names.next(cursor)) {
-        counts.add(join_path(state.shared_dir.c_str(), item->c_str()));
-        append_shared_name(new_names, *item);
+        if (counts.add(join_path(state.shared_dir.c_str(), item->c_str())))
+            append_shared_name(new_names, *item);
+        else
+            all_counted = false;
     }
-    for_each_font_path(state.font_list, fonts_dir.c_str(), [&](const String& path) { counts.add(path); });
-    record.set_text(UninstallValue::shared_files, new_names.c_str(), IfEmpty::remove);
+    for_each_font_path(state.font_list, fonts_dir.c_str(), [&](const String& path) {
+        if (!counts.add(path))
+            all_counted = false;
+    });
+    if (!record.set_text(UninstallValue::shared_files, new_names.c_str(), IfEmpty::remove)) {
+        // Unlisted, the counts would never be taken down: they are taken back.
+        String listed = new_names;
+        for (SharedFile file; take_shared_file(listed, state.shared_dir.c_str(), file);)
+            if (!file.path.is_empty())
+                counts.release(file.path);
+        all_counted = false;
+    }
+    if (!all_counted) {
+        static const char FAILURE[] = "REGISTRY ERROR:  Unable to increment common file reference counts.";
+        state.problems.append(FAILURE);
+        state.problems.append("\r\n\r\n");
+        print_line(FAILURE);
+    }
 }
 
 // A shortcut that could not be made: shown and kept for the log.

@@ -8,10 +8,10 @@ uint32_t SharedCounts::count(const String& path) const
     return reg_get_dword(path.c_str(), 0);
 }
 
-void SharedCounts::add(const String& path)
+bool SharedCounts::add(const String& path)
 {
     ScopedCurrentKey current(key_.key());
-    reg_set_dword(path.c_str(), reg_get_dword(path.c_str(), 0) + 1, 0);
+    return reg_set_dword(path.c_str(), reg_get_dword(path.c_str(), 0) + 1, 0);
 }
 
 void SharedCounts::release(const String& path)

@@ -23,8 +23,8 @@ public:
     bool is_open() const { return key_.is_open(); }
 
     uint32_t count(const String& path) const;
-    // One more product uses the file.
-    void add(const String& path);
+    // One more product uses the file. false when the count stays as it was.
+    bool add(const String& path);
     // One product less: the count goes down by one, and with the last one
     // (a count of 1 or less) the value goes.
     void release(const String& path);

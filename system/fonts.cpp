@@ -18,11 +18,12 @@ bool add_font(const char* display_name, const char* file_name)
     if (!add_font_resource || injected_failure(SystemCall::file, "add font", file_name) ||
         add_font_resource(file_name) == 0)
         return false;
-    if (reg_open_software(FONTS_KEY, false /*current_user*/)) {
-        reg_set_string(font_value_name(display_name, file_name).c_str(), file_name, 0);
-        reg_close();
-    }
-    return true;
+    // Loaded but not recorded, the font would be gone at the next logon.
+    if (!reg_open_software(FONTS_KEY, false /*current_user*/))
+        return false;
+    bool recorded = reg_set_string(font_value_name(display_name, file_name).c_str(), file_name, 0);
+    reg_close();
+    return recorded;
 }
 
 bool unload_font(const char* file_name)

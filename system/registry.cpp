@@ -239,16 +239,18 @@ bool reg_key_is_empty()
         return true;
     DWORD subkeys = 0;
     DWORD values = 0;
+    // Counts that cannot be had keep the key: it may hold someone else's values.
     if (injected_failure(SystemCall::registry, "count") || RegQueryInfoKeyA(to_hkey(reg_current_key), nullptr, nullptr, nullptr, &subkeys, nullptr,
                          nullptr, &values, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-        return true;
+        return false;
     return subkeys == 0 && values == 0;
 }
 
 bool reg_subkey_is_empty(const char* name)
 {
+    // A key that cannot be opened is not known to be empty: it is kept.
     if (!reg_open_subkey(name))
-        return true;
+        return false;
     bool empty = reg_key_is_empty();
     reg_close();
     return empty;

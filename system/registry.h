@@ -83,10 +83,11 @@ bool reg_delete_value(const char* name);
 // --- keys ------------------------------------------------------------------------
 
 // true when the current key has no subkeys and no values, and also when no key
-// is current or its counts cannot be had.
+// is current; false when its counts cannot be had (a key not known to be empty
+// is kept).
 bool reg_key_is_empty();
 // Opens (so creates) name below the current key and tests it as reg_key_is_empty;
-// true when it cannot be opened. A subkey that was missing is created and found empty.
+// false when it cannot be opened. A subkey that was missing is created and found empty.
 bool reg_subkey_is_empty(const char* name);
 // Deletes name below the current key; with only_if_empty only when
 // reg_subkey_is_empty(name). false when no key is current, name is null or the
