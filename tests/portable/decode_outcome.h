@@ -93,14 +93,16 @@ inline DecodeOutcome decode_block(const std::vector<uint8_t>& block)
     return decode_block(exact.get(), static_cast<int32_t>(block.size()));
 }
 
-// The reference: the format's rules, one byte at a time, nothing else.
-inline DecodeOutcome reference_decode(const std::vector<uint8_t>& block)
+// The reference: the format's rules, one byte at a time, nothing else. The
+// outcome is overwritten; its output keeps its storage (a fuzz target reuses one).
+inline void reference_decode(const uint8_t* block, int64_t length, DecodeOutcome& outcome)
 {
-    DecodeOutcome outcome;
-    const int64_t length = static_cast<int64_t>(block.size());
+    outcome.compressed = false;
+    outcome.fault = ReadFault();
+    outcome.output.clear();
     if (length <= COMPRESSED_MIN_BLOCK || block[0] != 0xA0 || block[1] != 0x2B || block[2] != 0xC7 ||
         block[3] != 0x9E)
-        return outcome;
+        return;
     outcome.compressed = true;
     std::vector<uint8_t>& out = outcome.output;
     int64_t p = COMPRESSED_MAGIC_SIZE;
@@ -115,7 +117,7 @@ inline DecodeOutcome reference_decode(const std::vector<uint8_t>& block)
             end = p + 3;
         if (end > length) {
             outcome.fault = past_the_end(end, length);
-            return outcome;
+            return;
         }
         if (control > 0) {
             for (int64_t i = p + 1; i < end; ++i)
@@ -131,13 +133,19 @@ inline DecodeOutcome reference_decode(const std::vector<uint8_t>& block)
             const int64_t distance = (block[p + 1] | block[p + 2] << 8) + 4;
             if (distance > static_cast<int64_t>(out.size()) || distance < count) {
                 outcome.fault = bad_distance(static_cast<int64_t>(out.size()), distance, -control);
-                return outcome;
+                return;
             }
             for (int64_t i = 0; i < count; ++i)
                 out.push_back(out[out.size() - distance]);
         }
         p = end;
     }
+}
+
+inline DecodeOutcome reference_decode(const std::vector<uint8_t>& block)
+{
+    DecodeOutcome outcome;
+    reference_decode(block.data(), static_cast<int64_t>(block.size()), outcome);
     return outcome;
 }
 
