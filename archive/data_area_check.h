@@ -16,7 +16,9 @@ protected:
 };
 
 // Reads every entry once (its fields, its name rules, its checksum with
-// FLAG_CHECKSUMS) and decodes the rest of the data area. The result is the
+// FLAG_CHECKSUMS), refuses a name that another entry needs as a folder or a
+// folder that another entry names as a file (code 120, NameClashes), and decodes
+// the rest of the data area. The result is the
 // first fault: one of the data area itself (its pieces, its decoding) before
 // one of an entry, as when the whole area was read and decoded first. The
 // layout's pieces must have been found (find_pieces). seen and buffers may be null.

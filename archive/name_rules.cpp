@@ -1,6 +1,7 @@
 #include "archive/name_rules.h"
 
 #include "archive/archive_header.h"
+#include "core32/memory.h"
 #include "system/path_text.h"
 
 #include <cstring>
@@ -123,7 +124,163 @@ bool is_reserved_name(const char* name)
            equals_no_case(name, end, INSTALLED_LIST_NAME);
 }
 
+// The character at p (a UTF-8 sequence, or one byte that starts none) with its
+// letter case folded to upper case where Windows and this table agree; p moves
+// past it.
+uint32_t folded_character(const char*& p, const char* end)
+{
+    const uint8_t lead = static_cast<uint8_t>(*p);
+    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    if (end - p < length)
+        length = 1;
+    uint32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (int i = 1; i < length; ++i) {
+        const uint8_t next = static_cast<uint8_t>(p[i]);
+        if ((next & 0xC0) != 0x80) { // not a sequence after all: the lead byte alone
+            c = lead;
+            length = 1;
+            break;
+        }
+        c = c << 6 | (next & 0x3F);
+    }
+    p += length;
+    if (length == 1 && lead >= 0x80)
+        return 0x80000000u | lead; // a stray byte never equals a character
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return c - 0x20;
+    if (c == 0xFF)
+        return 0x178;
+    // Latin Extended-A: pairs of capital and small letter, the capital first
+    // (0100-012F, 0132-0137, 014A-0177) or the small one second after an odd
+    // capital (0139-0148, 0179-017E).
+    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        return c & ~1u;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return (c & 1) ? c : c - 1;
+    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2)
+        return c - 0x20;
+    if (c == 0x3C2) // final sigma
+        return 0x3A3;
+    if (c >= 0x430 && c <= 0x44F)
+        return c - 0x20;
+    if (c >= 0x450 && c <= 0x45F)
+        return c - 0x50;
+    return c;
+}
+
+constexpr uint64_t HASH_START = 0xCBF29CE484222325ull; // FNV-1a, 64 bits
+constexpr uint64_t HASH_PRIME = 0x100000001B3ull;
+
+uint64_t hash_word(uint64_t hash, uint32_t word)
+{
+    for (int i = 0; i < 4; ++i) {
+        hash ^= (word >> (8 * i)) & 0xFF;
+        hash *= HASH_PRIME;
+    }
+    return hash;
+}
+
+// Destinations: the installation folder (types 0 and 5), the shared folder,
+// the Fonts folder.
+uint32_t destination_of(uint32_t entry_type)
+{
+    return entry_type == ENTRY_STARTUP ? ENTRY_NORMAL : entry_type;
+}
+
 } // namespace
+
+NameClashes::~NameClashes()
+{
+    mem_free(files_.slots);
+    mem_free(folders_.slots);
+}
+
+bool NameClashes::HashSet::contains(uint64_t hash) const
+{
+    if (capacity == 0)
+        return false;
+    hash = hash ? hash : 1;
+    for (uint32_t i = static_cast<uint32_t>(hash) & (capacity - 1);; i = (i + 1) & (capacity - 1)) {
+        if (slots[i] == hash)
+            return true;
+        if (slots[i] == 0)
+            return false;
+    }
+}
+
+void NameClashes::HashSet::insert(uint64_t hash)
+{
+    hash = hash ? hash : 1;
+    if (2 * (count + 1) > capacity) { // at most half full: short probes
+        const uint32_t old_capacity = capacity;
+        uint64_t* const old_slots = slots;
+        capacity = capacity ? 2 * capacity : 64;
+        slots = static_cast<uint64_t*>(mem_alloc(capacity * sizeof(uint64_t)));
+        std::memset(slots, 0, capacity * sizeof(uint64_t));
+        count = 0;
+        for (uint32_t i = 0; i < old_capacity; ++i) {
+            if (old_slots[i] != 0)
+                insert(old_slots[i]);
+        }
+        mem_free(old_slots);
+    }
+    for (uint32_t i = static_cast<uint32_t>(hash) & (capacity - 1);; i = (i + 1) & (capacity - 1)) {
+        if (slots[i] == hash)
+            return;
+        if (slots[i] == 0) {
+            slots[i] = hash;
+            ++count;
+            return;
+        }
+    }
+}
+
+namespace {
+
+// Walks a name's path as Windows resolves it, folding the hash of each folder on
+// the way and of the whole name at the end. folder(hash) is called for each
+// folder; returns the name's hash.
+template <typename FolderSeen>
+uint64_t walk_path(const char* name, uint32_t entry_type, FolderSeen folder)
+{
+    uint64_t hash = hash_word(HASH_START, destination_of(entry_type));
+    bool any = false; // a component was hashed
+    const char* component = name;
+    for (const char* p = name;; ++p) {
+        if (*p != 0 && !is_separator(*p))
+            continue;
+        const char* end = resolved_end(component, p); // empty for "" (a\\b) and "."
+        if (end > component) {
+            if (any)
+                folder(hash);
+            hash = hash_word(hash, '\\');
+            for (const char* c = component; c < end;)
+                hash = hash_word(hash, folded_character(c, end));
+            any = true;
+        }
+        if (*p == 0)
+            return hash;
+        component = p + 1;
+    }
+}
+
+} // namespace
+
+bool NameClashes::add(const char* name, uint32_t entry_type)
+{
+    // Checked against the earlier entries first, then added: a name such as
+    // "a\." that names its own folder clashes with nothing of its own.
+    bool clash = false;
+    const uint64_t file = walk_path(name, entry_type, [&](uint64_t folder) {
+        if (files_.contains(folder))
+            clash = true;
+    });
+    if (clash || folders_.contains(file))
+        return false;
+    walk_path(name, entry_type, [&](uint64_t folder) { folders_.insert(folder); });
+    files_.insert(file);
+    return true;
+}
 
 NameFault entry_name_fault(const char* name, uint32_t entry_type)
 {

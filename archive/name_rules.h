@@ -45,6 +45,43 @@ NameFault entry_label_fault(const char* label, uint32_t entry_type, uint32_t att
 // start-menu folder); an empty path is allowed.
 NameFault folder_name_fault(const char* name);
 
+// One path that would be a file and a folder at once: an entry "a" and an
+// entry "a\b.txt" of the same folder (types 0 and 5 share the installation
+// folder), in either order. The second could only fail halfway through the
+// installation, so the reader refuses such an archive (code 120) in its check,
+// before anything is made. Names are compared as Windows resolves and compares
+// them: \ and / alike, runs of separators and "." components as one separator,
+// trailing dots and blanks of a component dropped, letter case folded (ASCII,
+// Latin-1, Latin Extended-A, Greek and Cyrillic; any other character compares
+// as it is, so a clash that only a wider case table would see is not refused).
+//
+// Only 64-bit hashes are kept, of each name and of each of its folders, so the
+// memory grows with the entries and not with their data. Two names whose hashes
+// collide count as the same path: a chance no builder's archive meets.
+class NameClashes {
+public:
+    NameClashes() = default;
+    ~NameClashes();
+    NameClashes(const NameClashes&) = delete;
+    NameClashes& operator=(const NameClashes&) = delete;
+
+    // Adds an entry that passed entry_name_fault; false when its name is a
+    // folder of an earlier entry, or one of its folders an earlier entry's name.
+    bool add(const char* name, uint32_t entry_type);
+
+private:
+    // An open-addressing set of hashes (0 stands for an empty slot).
+    struct HashSet {
+        uint64_t* slots = nullptr;
+        uint32_t capacity = 0; // a power of two, or 0
+        uint32_t count = 0;
+        bool contains(uint64_t hash) const;
+        void insert(uint64_t hash);
+    };
+    HashSet files_;
+    HashSet folders_;
+};
+
 // A short English reason, for the builder's messages: "names a device (CON,
 // NUL, COM1, ...)".
 const char* name_fault_text(NameFault fault);

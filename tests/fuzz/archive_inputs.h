@@ -31,7 +31,9 @@
 #include "archive/archive_layout.h"
 #include "archive/data_area_check.h"
 #include "archive/data_area_stream.h"
+#include "archive/corrupt_archive.h"
 #include "archive/file_entry.h"
+#include "archive/name_rules.h"
 #include "archive/stub_checksum.h"
 #include "core32/buffer.h"
 
@@ -197,6 +199,7 @@ inline void read_data_area_twice(ArchiveFiles& files, const ArchiveLayout& layou
 
     DataAreaStream stream(files, layout, buffers);
     EntryReader reader(stream, layout.header.flags);
+    NameClashes names;
     ReadFault entry_fault;
     for (int32_t i = 0; i < layout.header.file_count && !entry_fault; ++i) {
         EntryRead read;
@@ -212,6 +215,10 @@ inline void read_data_area_twice(ArchiveFiles& files, const ArchiveLayout& layou
         }
         if ((entry_fault = reader.finish(read.entry)))
             break;
+        if (!names.add(read.entry.name.c_str(), read.entry.type)) {
+            entry_fault = ReadFault::corrupt(CORRUPT_ENTRY_UNSAFE_NAME);
+            break;
+        }
         if (static_cast<int64_t>(read.content.size()) != read.entry.content_size) {
             outcome.broken = "an entry's content is not as long as its size";
             return;

@@ -3,6 +3,7 @@
 #include "archive/archive_header.h"
 #include "archive/compressed_block.h"
 #include "archive/corrupt_archive.h"
+#include "archive/data_area_check.h"
 #include "archive/data_area_stream.h"
 #include "archive/file_entry.h"
 #include "archive/name_rules.h"
@@ -350,6 +351,90 @@ TEST(ReadFileEntry, NamesAtTheLimitsAreRead)
     // A shared file or a font may carry the installation folder's own names: it lands elsewhere.
     AreaReader shared(entry_bytes("Uninstall.EXE", ENTRY_SHARED, 1, content, good), 0);
     EXPECT_STREQ(shared.next().name.c_str(), "Uninstall.EXE");
+}
+
+// The check of a whole data area in memory (uncompressed, one piece): its fault,
+// and how many entries it passed on before it.
+struct AreaCheck {
+    ReadFault fault;
+    int seen = 0;
+};
+
+AreaCheck check_area(const std::vector<std::pair<std::string, uint32_t>>& entries)
+{
+    const std::vector<uint8_t> content = {'x'};
+    Bytes area;
+    for (const auto& [name, type] : entries)
+        area.raw(entry_bytes(name, type, 1, content, content_checksum(content), "").bytes);
+    MemoryArchive files({area.bytes});
+    ArchiveLayout layout;
+    layout.header.flags = FLAG_CHECKSUMS;
+    layout.header.file_count = static_cast<int32_t>(entries.size());
+    layout.first_piece_size = layout.stored_size = static_cast<int64_t>(area.bytes.size());
+    struct Counted : EntrySeen {
+        int count = 0;
+        void seen(const FileEntry&) override { ++count; }
+    } counted;
+    AreaCheck result;
+    result.fault = check_data_area(files, layout, &counted);
+    result.seen = counted.count;
+    return result;
+}
+
+// A path that one entry needs as a folder and another names as a file could only
+// fail halfway through the installation ("Unable to create directory"): the check
+// refuses the archive at the second of the two, before anything is made.
+TEST(NameRules, AFileAndAFolderOfTheSameNameAreRefusedInEitherOrder)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, uint32_t>> entries;
+        bool refused;
+    };
+    const uint32_t N = ENTRY_NORMAL;
+    const Case cases[] = {
+        {"file, then a file in a folder of its name", {{"a", N}, {"a\\b.txt", N}}, true},
+        {"file in a folder, then a file of the folder's name", {{"a\\b.txt", N}, {"a", N}}, true},
+        {"letter case", {{"Docs", N}, {"dOCS\\read me.txt", N}}, true},
+        {"a deeper folder", {{"a\\b", N}, {"a\\b\\c", N}}, true},
+        {"a deeper folder, the other order", {{"a\\b\\c.txt", N}, {"x.txt", N}, {"A\\B", N}}, true},
+        {"forward slash", {{"a/b.txt", N}, {"a", N}}, true},
+        {"doubled separator and a dot folder", {{"a\\\\.\\b", N}, {"a\\b\\c", N}}, true},
+        {"trailing dots and blanks, as Windows drops them", {{"a. ", N}, {"a\\b", N}}, true},
+        {"accented letters in both cases", {{"\xC3\x89t\xC3\xA9", N}, {"\xC3\xA9T\xC3\x89\\x", N}}, true},
+        {"Latin Extended-A", {{"\xC5\x81\xC3\xB3" "d\xC5\xBA", N}, {"\xC5\x82\xC3\x93" "D\xC5\xB9\\x", N}}, true},
+        {"Cyrillic and Greek", {{"\xD0\x96\xCE\xA3", N}, {"\xD0\xB6\xCF\x82\\x", N}}, true},
+        {"a startup entry in the installation folder", {{"a", ENTRY_STARTUP}, {"a\\b", N}}, true},
+        {"two fonts", {{"f", ENTRY_FONT}, {"F\\g.ttf", ENTRY_FONT}}, true},
+        {"two shared files", {{"s\\t\\u.dll", ENTRY_SHARED}, {"S\\T", ENTRY_SHARED}}, true},
+        // Near misses: nothing stands in another entry's way.
+        {"a longer name", {{"ab", N}, {"a\\b", N}}, false},
+        {"a folder that only starts like the file", {{"a.txt", N}, {"a\\x", N}}, false},
+        {"a folder in the middle", {{"x\\a", N}, {"a\\b", N}}, false},
+        {"siblings", {{"a\\b", N}, {"a\\c", N}, {"a\\d\\e", N}}, false},
+        {"the same file twice (the later one is stored over it)", {{"a\\b", N}, {"A\\B", N}}, false},
+        {"different destination folders", {{"a", N}, {"a\\b", ENTRY_SHARED}, {"a\\b\\c", ENTRY_FONT}}, false},
+        {"a stray byte", {{"\xC3", N}, {"\xC3\x83\\x", N}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AreaCheck result = check_area(c.entries);
+        if (c.refused) {
+            EXPECT_EQ(result.fault.code(), CORRUPT_ENTRY_UNSAFE_NAME);
+            EXPECT_EQ(result.seen, static_cast<int>(c.entries.size()) - 1);
+        } else {
+            EXPECT_TRUE(result.fault.ok()) << result.fault.code();
+            EXPECT_EQ(result.seen, static_cast<int>(c.entries.size()));
+        }
+    }
+
+    // Many entries (the sets grow), the clash found by the last one.
+    std::vector<std::pair<std::string, uint32_t>> many;
+    for (int i = 0; i < 5000; ++i)
+        many.push_back({"d" + std::to_string(i) + "\\f" + std::to_string(i % 7) + "\\g.txt", N});
+    EXPECT_TRUE(check_area(many).fault.ok());
+    many.push_back({"D4321\\F2", N}); // d4321\f2\g.txt needs it as a folder
+    EXPECT_EQ(check_area(many).fault.code(), CORRUPT_ENTRY_UNSAFE_NAME);
 }
 
 TEST(NameRules, EachFaultOfANameFromTheArchive)

@@ -93,14 +93,16 @@ inline DecodeOutcome decode_block(const std::vector<uint8_t>& block)
     return decode_block(exact.get(), static_cast<int32_t>(block.size()));
 }
 
-// The reference: the format's rules, one byte at a time, nothing else.
-inline DecodeOutcome reference_decode(const std::vector<uint8_t>& block)
+// The reference: the format's rules, token by token, nothing else. The
+// outcome is overwritten; its output keeps its storage (a fuzz target reuses one).
+inline void reference_decode(const uint8_t* block, int64_t length, DecodeOutcome& outcome)
 {
-    DecodeOutcome outcome;
-    const int64_t length = static_cast<int64_t>(block.size());
+    outcome.compressed = false;
+    outcome.fault = ReadFault();
+    outcome.output.clear();
     if (length <= COMPRESSED_MIN_BLOCK || block[0] != 0xA0 || block[1] != 0x2B || block[2] != 0xC7 ||
         block[3] != 0x9E)
-        return outcome;
+        return;
     outcome.compressed = true;
     std::vector<uint8_t>& out = outcome.output;
     int64_t p = COMPRESSED_MAGIC_SIZE;
@@ -115,29 +117,34 @@ inline DecodeOutcome reference_decode(const std::vector<uint8_t>& block)
             end = p + 3;
         if (end > length) {
             outcome.fault = past_the_end(end, length);
-            return outcome;
+            return;
         }
         if (control > 0) {
-            for (int64_t i = p + 1; i < end; ++i)
-                out.push_back(block[i]);
+            out.insert(out.end(), block + p + 1, block + end);
         } else if (control == 0) {
-            for (int64_t i = p + 3; i < end; ++i)
-                out.push_back(block[i]);
+            out.insert(out.end(), block + p + 3, block + end);
         } else if (control == -128) {
-            for (int i = 0; i < block[p + 2] + 6; ++i)
-                out.push_back(block[p + 1]);
+            out.insert(out.end(), static_cast<size_t>(block[p + 2] + 6), block[p + 1]);
         } else {
             const int64_t count = -control + 4;
             const int64_t distance = (block[p + 1] | block[p + 2] << 8) + 4;
             if (distance > static_cast<int64_t>(out.size()) || distance < count) {
                 outcome.fault = bad_distance(static_cast<int64_t>(out.size()), distance, -control);
-                return outcome;
+                return;
             }
-            for (int64_t i = 0; i < count; ++i)
-                out.push_back(out[out.size() - distance]);
+            const size_t at = out.size();
+            out.resize(at + static_cast<size_t>(count));
+            for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+                out[at + i] = out[at - static_cast<size_t>(distance) + i];
         }
         p = end;
     }
+}
+
+inline DecodeOutcome reference_decode(const std::vector<uint8_t>& block)
+{
+    DecodeOutcome outcome;
+    reference_decode(block.data(), static_cast<int64_t>(block.size()), outcome);
     return outcome;
 }
 

@@ -433,6 +433,35 @@ TEST(Installation, ANameOrLabelThatLeavesItsFolderStopsBeforeAnythingIsWrittenOu
     }
 }
 
+// A crafted archive whose entry "Xx" is a file and whose later entry needs "xX"
+// as a folder (the builder refuses to make one): the check finds it, so the run
+// ends with the corrupt-archive message before anything of the product is made,
+// instead of failing halfway at "Unable to create directory".
+TEST(Installation, AFileNameThatALaterEntryNeedsAsAFolderStopsBeforeAnythingIsMade)
+{
+    SampleProduct product("file-folder");
+    SampleOptions options;
+    options.compressed = false;
+    options.extra_files = "[[file]]\nsource = \"notes.txt\"\ndestination = \"Xx\"\n"
+                          "[[file]]\nsource = \"notes.txt\"\ndestination = \"QQ\\\\inner.txt\"\n";
+    std::string setup = product.build(options);
+    std::string bytes = read_file(setup);
+    size_t at = bytes.find("QQ\\inner.txt");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 2, "xX");
+    write_file(setup, bytes);
+
+    WineProcess process(setup, {"/a"});
+    ASSERT_TRUE(process.wait_for("Error code: 120")) << process.output();
+    ASSERT_TRUE(process.wait_for("Press any key to exit.")) << process.output();
+    process.reply("x");
+    EXPECT_EQ(process.wait_exit(), 1);
+    EXPECT_NE(process.output().find("This self-extracting archive is corrupt"), std::string::npos) << process.output();
+    EXPECT_EQ(process.output().find("Unable to create directory"), std::string::npos) << process.output();
+    EXPECT_FALSE(path_exists(linux_path(product.install_dir())));
+    EXPECT_FALSE(path_exists(linux_path(product.shared_dir())));
+}
+
 // Empties the product name in the header of an installer made without
 // checksums and without header compression: the publisher grows over the
 // name's bytes, so every later field stays where it was.
