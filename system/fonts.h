@@ -13,8 +13,9 @@
 String font_value_name(const char* display_name, const char* file_name);
 
 // Loads the font file (a name inside the Fonts folder) and records it under
-// the display name. false, nothing recorded, when the system refuses the font;
-// a record that cannot be written leaves the font loaded for this session.
+// the display name. false, nothing recorded, when the system refuses the font,
+// and false also when the record cannot be written (the font is then loaded
+// for this session only).
 bool add_font(const char* display_name, const char* file_name);
 
 // Unloads the font; true when the system did so.
