@@ -290,6 +290,8 @@ bool store_file(const char* path, FileContent& content, String& problems)
     FileDate date = content.date();
     if (date.has_date()) {
         if (!file.open(path, false /*read*/, true /*write*/, false /*exclusive*/)) {
+            // Undated, it would pass for a newer copy and block the next installation.
+            delete_file(path);
             add_problem_format(problems, "Unable to reopen file: %s\r\n\r\n", path);
             return false;
         }

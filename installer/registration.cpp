@@ -50,8 +50,9 @@ void count_shared_files(InstallState& state)
         return;
     }
     String fonts_dir = fonts_folder();
-    if (state.reinstall)
-        release_earlier_counts(counts, old_names, old_fonts, state.shared_dir, fonts_dir);
+    // Also an installation that was cut short before it was complete counted
+    // what its record lists: those counts are this product's already.
+    release_earlier_counts(counts, old_names, old_fonts, state.shared_dir, fonts_dir);
 
     // Only a file whose count went up is listed: its removal takes the count
     // down again. One that could not be counted stays when the product goes.
@@ -68,7 +69,8 @@ void count_shared_files(InstallState& state)
         if (!counts.add(path))
             all_counted = false;
     });
-    if (!record.set_text(UninstallValue::shared_files, new_names.c_str(), IfEmpty::remove)) {
+    // (An empty list removes the value, which need not be there.)
+    if (!record.set_text(UninstallValue::shared_files, new_names.c_str(), IfEmpty::remove) && !new_names.is_empty()) {
         // Unlisted, the counts would never be taken down: they are taken back.
         String listed = new_names;
         for (SharedFile file; take_shared_file(listed, state.shared_dir.c_str(), file);)
@@ -76,6 +78,10 @@ void count_shared_files(InstallState& state)
                 counts.release(file.path);
         all_counted = false;
     }
+    // The fonts are listed as they are counted, so that a later run finds their
+    // counts. (Unlisted, a font's count stays one too high: the font stays.)
+    if (!record.set_text(UninstallValue::product_fonts, state.font_list.c_str(), IfEmpty::remove))
+        all_counted = false;
     if (!all_counted) {
         static const char FAILURE[] = "REGISTRY ERROR:  Unable to increment common file reference counts.";
         state.problems.append(FAILURE);
@@ -190,36 +196,38 @@ void store_uninstall_info(InstallState& state)
     const ArchiveHeader& header = state.header;
     print_text("Storing uninstall info...");
     UninstallRecord record(product_name.c_str());
+    // Every value counts: a record with one missing removes less than was made.
+    bool written = true;
     // The program's path is quoted: the system would otherwise start C:\Program.exe
     // for an uninstaller below C:\Program Files, when such a file exists.
     String program = String("\"") + state.uninstaller_path + "\"";
     String uninstall = program + " " + state.uninstall_arguments;
-    record.set_text(UninstallValue::uninstall_string, uninstall.c_str(), IfEmpty::write);
-    record.set_text(UninstallValue::quiet_uninstall_string, (program + " /a " + state.uninstall_arguments).c_str(),
+    written &= record.set_text(UninstallValue::uninstall_string, uninstall.c_str(), IfEmpty::write);
+    written &= record.set_text(UninstallValue::quiet_uninstall_string, (program + " /a " + state.uninstall_arguments).c_str(),
                     IfEmpty::write);
-    record.set_text(UninstallValue::display_name, product_name.c_str(), IfEmpty::write);
-    record.set_text(UninstallValue::install_source, state.own_path.c_str(), IfEmpty::write);
-    record.set_text(UninstallValue::display_version, header.version.c_str(), IfEmpty::remove);
-    record.set_text(UninstallValue::publisher, header.publisher.c_str(), IfEmpty::remove);
-    record.set_text(UninstallValue::install_location, state.install_dir.c_str(), IfEmpty::write);
-    record.set_text(UninstallValue::install_date, local_date_time_text().c_str(), IfEmpty::write);
+    written &= record.set_text(UninstallValue::display_name, product_name.c_str(), IfEmpty::write);
+    written &= record.set_text(UninstallValue::install_source, state.own_path.c_str(), IfEmpty::write);
+    written &= record.set_text(UninstallValue::display_version, header.version.c_str(), IfEmpty::remove);
+    written &= record.set_text(UninstallValue::publisher, header.publisher.c_str(), IfEmpty::remove);
+    written &= record.set_text(UninstallValue::install_location, state.install_dir.c_str(), IfEmpty::write);
+    written &= record.set_text(UninstallValue::install_date, local_date_time_text().c_str(), IfEmpty::write);
     int point = header.version.find_char('.', 0);
     if (point >= 0) {
-        record.set_number(UninstallValue::version_major, static_cast<uint32_t>(header.version.to_int()));
-        record.set_number(UninstallValue::version_minor, static_cast<uint32_t>(header.version.to_int_at(point + 1)));
+        written &= record.set_number(UninstallValue::version_major, static_cast<uint32_t>(header.version.to_int()));
+        written &= record.set_number(UninstallValue::version_minor, static_cast<uint32_t>(header.version.to_int_at(point + 1)));
     }
-    record.set_text(UninstallValue::product_registry, header.product_registry_key.c_str(), IfEmpty::remove);
-    record.set_text(UninstallValue::product_start_menu, state.product_start_menu.c_str(), IfEmpty::remove);
-    record.set_text(UninstallValue::shared_path, state.shared_dir.c_str(), IfEmpty::remove);
-    record.set_text(UninstallValue::product_fonts, state.font_list.c_str(), IfEmpty::remove);
-    record.set_number(UninstallValue::product_flags, header.flags);
+    written &= record.set_text(UninstallValue::product_registry, header.product_registry_key.c_str(), IfEmpty::remove);
+    written &= record.set_text(UninstallValue::product_start_menu, state.product_start_menu.c_str(), IfEmpty::remove);
+    written &= record.set_text(UninstallValue::shared_path, state.shared_dir.c_str(), IfEmpty::remove);
+    written &= record.set_text(UninstallValue::product_fonts, state.font_list.c_str(), IfEmpty::remove);
+    written &= record.set_number(UninstallValue::product_flags, header.flags);
     // Copying over an installation leaves the count of the one that made the folders.
     if (state.made_folders_above > 0)
-        record.set_number(UninstallValue::made_folders_above, static_cast<uint32_t>(state.made_folders_above));
-    record.set_text(UninstallValue::uninstall_batch1, header.pre_uninstall_batch.c_str(), IfEmpty::remove);
-    record.set_text(UninstallValue::uninstall_batch2, header.post_uninstall_batch.c_str(), IfEmpty::remove);
+        written &= record.set_number(UninstallValue::made_folders_above, static_cast<uint32_t>(state.made_folders_above));
+    written &= record.set_text(UninstallValue::uninstall_batch1, header.pre_uninstall_batch.c_str(), IfEmpty::remove);
+    written &= record.set_text(UninstallValue::uninstall_batch2, header.post_uninstall_batch.c_str(), IfEmpty::remove);
 
-    bool stored = record.text(UninstallValue::uninstall_string) == uninstall;
+    bool stored = written && record.text(UninstallValue::uninstall_string) == uninstall;
     if (!stored)
         state.problems.append("Unable to register the uninstall information.  Uninstall will not work properly.\r\n\r\n");
     print_line(stored ? "OK" : "FAILED");

@@ -13,9 +13,45 @@ void report_empty_folder_kept(const String& folder, String& problems)
         add_problem(problems, (String("Unable to remove the folder ") + folder + "\r\n").c_str());
 }
 
+namespace {
+
+// The folder that held a file that is gone, then each folder above it, while
+// they are empty and lie below the installation directory. Left standing,
+// folders such as bin\ that the installation made would keep the installation
+// directory (and with it the self-removal's rd) from ever succeeding. One that
+// stays empty is a problem and is listed, so that a later run tries it again.
+void remove_emptied_folders(String folder, const char* directory, String& problems)
+{
+    while (is_below_directory(folder.c_str(), directory)) {
+        if (!remove_directory(folder.c_str())) {
+            if (directory_is_empty(folder.c_str())) {
+                report_empty_folder_kept(folder, problems);
+                record_installed_path(folder.c_str());
+            }
+            return;
+        }
+        if (!remove_last_component(folder))
+            return;
+    }
+}
+
+} // namespace
+
 void remove_installed_files(const char* directory, String& problems)
 {
     clear_installed_file_list();
+    // The folders of a file that is gone are tried once the list moves on to
+    // another folder: one try per folder, not one per file. A listed folder (one
+    // an earlier run could not remove) is tried itself.
+    String emptied;
+    auto gone = [&](const String& path) {
+        String folder = directory_exists(path.c_str()) ? path : parent_directory(path.c_str());
+        if (folder != emptied) {
+            if (!emptied.is_empty())
+                remove_emptied_folders(emptied, directory, problems);
+            emptied = folder;
+        }
+    };
     const String list_path = join_path(directory, INSTALLED_LIST_NAME);
     LineReader listed;
     bool list_read = true;
@@ -26,8 +62,10 @@ void remove_installed_files(const char* directory, String& problems)
                 print_text("Deleted ");
                 print_text(path.c_str());
                 print_text("\r\n");
+                gone(path);
             } else if (!file_present(path.c_str())) {
                 // Gone already (an earlier run took it); one that someone holds is a problem.
+                gone(path);
             } else {
                 add_problem(problems, (String("Unable to delete \"") + path + "\"\r\n").c_str());
                 record_installed_path(path.c_str());
@@ -41,11 +79,8 @@ void remove_installed_files(const char* directory, String& problems)
         // No list is no problem; one that is there but cannot be read is.
         list_read = !file_present(list_path.c_str());
     }
-    // Left standing, folders such as bin\ that the installation made would keep
-    // the installation directory (and with it the self-removal's rd) from ever
-    // going; also those an earlier run could not remove.
-    if (!remove_empty_directories_below(directory))
-        add_problem(problems, (String("Unable to remove the empty folders below ") + directory + "\r\n").c_str());
+    if (!emptied.is_empty())
+        remove_emptied_folders(emptied, directory, problems);
     // The program's own files: the log, and a batch file that stayed behind
     // when it could not be deleted after its run.
     const char* const own_files[] = {INSTALL_LOG_NAME, BATCH_FILE_NAME};

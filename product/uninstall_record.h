@@ -76,7 +76,7 @@ public:
     // deletes the value instead of writing an empty text, with remove()'s result.
     bool set_text(UninstallValue value, const char* text, IfEmpty if_empty);
     bool set_number(UninstallValue value, uint32_t number);
-    // false when there was no such value or the system refuses.
+    // true once the value is gone, also when there was none; false when it stays.
     bool remove(UninstallValue value);
 
 private:

@@ -160,29 +160,6 @@ bool directory_is_empty(const char* path)
     return empty;
 }
 
-bool remove_empty_directories_below(const char* path)
-{
-    if (path == nullptr || injected_failure(SystemCall::directory, "list", path))
-        return false;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(join_path(path, "*.*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
-        return false;
-    bool all_removed = true;
-    do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || std::strcmp(entry.cFileName, ".") == 0 ||
-            std::strcmp(entry.cFileName, "..") == 0)
-            continue;
-        String folder = join_path(path, entry.cFileName);
-        if (!remove_empty_directories_below(folder.c_str()))
-            all_removed = false;
-        else if (directory_is_empty(folder.c_str()) && !remove_directory(folder.c_str()))
-            all_removed = false;
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
-    return all_removed;
-}
-
 bool remove_directory_tree(const char* path)
 {
     if (path == nullptr || is_protected_directory(path))

@@ -25,9 +25,6 @@ bool remove_directory(const char* path);
 
 // true for an existing directory with nothing in it.
 bool directory_is_empty(const char* path);
-// Removes every directory below path (not path itself) that holds no file at
-// any depth, the deepest first. false when such a directory stays.
-bool remove_empty_directories_below(const char* path);
 // Deletes the directory with everything in it, read-only files included. A
 // failing entry does not stop the rest; the result is true only when all is
 // gone. Refused, deleting nothing: drive roots (also written as c:\\ or c:\.),

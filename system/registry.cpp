@@ -224,6 +224,12 @@ bool reg_set_string(const char* name, const char* text, uint32_t options)
                           reinterpret_cast<const BYTE*>(text), size) == ERROR_SUCCESS;
 }
 
+bool reg_value_exists(const char* name)
+{
+    return reg_current_key && name &&
+           RegQueryValueExA(to_hkey(reg_current_key), name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
 bool reg_delete_value(const char* name)
 {
     if (!reg_current_key || !name || injected_failure(SystemCall::registry, "delete value", name))
@@ -248,7 +254,10 @@ bool reg_key_is_empty()
 
 bool reg_subkey_is_empty(const char* name)
 {
-    // A key that cannot be opened is not known to be empty: it is kept.
+    // With no key current there is nothing to ask; a key that cannot be opened
+    // is not known to be empty: it is kept.
+    if (!reg_current_key)
+        return true;
     if (!reg_open_subkey(name))
         return false;
     bool empty = reg_key_is_empty();

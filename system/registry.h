@@ -79,6 +79,8 @@ bool reg_set_dword(const char* name, uint32_t value, uint32_t options);
 bool reg_set_string(const char* name, const char* text, uint32_t options);
 // false when no key is current, name is null or there is no such value.
 bool reg_delete_value(const char* name);
+// Whether the current key holds a value of that name (of any type).
+bool reg_value_exists(const char* name);
 
 // --- keys ------------------------------------------------------------------------
 
@@ -87,7 +89,8 @@ bool reg_delete_value(const char* name);
 // is kept).
 bool reg_key_is_empty();
 // Opens (so creates) name below the current key and tests it as reg_key_is_empty;
-// false when it cannot be opened. A subkey that was missing is created and found empty.
+// true when no key is current, false when it cannot be opened. A subkey that was
+// missing is created and found empty.
 bool reg_subkey_is_empty(const char* name);
 // Deletes name below the current key; with only_if_empty only when
 // reg_subkey_is_empty(name). false when no key is current, name is null or the

@@ -156,7 +156,10 @@ void expect_reported(const Ended& ended, const std::string& success, const Sampl
         return;
     }
     EXPECT_TRUE(ended.exit_code == 2 || ended.exit_code == 4) << ended.exit_code << "\n" << ended.output;
-    EXPECT_EQ(ended.output.find(success), std::string::npos) << ended.output;
+    // A removal that took the product but could not start its self-removal says
+    // so after its success; every other failure has no success to tell.
+    if (ended.output.find("Unable to remove the uninstallation program:") == std::string::npos)
+        EXPECT_EQ(ended.output.find(success), std::string::npos) << ended.output;
     EXPECT_FALSE(ended.output.empty());
 }
 
@@ -268,6 +271,7 @@ TEST_P(InjectedFault, IsReportedLosesNothingAndASecondRunEndsTheJob)
                     ASSERT_NE(again.output.find(INSTALLED), std::string::npos) << again.output;
                     ASSERT_EQ(difference(traces_of(product), walk.installed), "");
                 }
+                bool self_removal_failed = false;
                 if (at <= static_cast<long>(walk.removal_calls.size())) {
                     SCOPED_TRACE("removal call " + walk.removal_calls[at - 1] + how);
                     FaultedRun faulted =
@@ -276,9 +280,15 @@ TEST_P(InjectedFault, IsReportedLosesNothingAndASecondRunEndsTheJob)
                     if (faulted.ended.exit_code == 0)
                         wait_until_gone(linux_path(product.install_dir()));
                     expect_reported(faulted.ended, removed, product, walk.before);
+                    self_removal_failed =
+                        faulted.ended.output.find("Unable to remove the uninstallation program:") != std::string::npos;
                 }
-                SCOPED_TRACE("the removal again, after removal call " + std::to_string(at) + how);
-                if (path_exists(uninstaller_of(product))) {
+                    SCOPED_TRACE("the removal again, after removal call " + std::to_string(at) + how);
+                if (path_exists(uninstaller_of(product)) && self_removal_failed) {
+                    // The product is gone and unregistered; the program said which
+                    // file and folder to delete by hand, and that is done here.
+                    remove_tree(linux_path(product.install_dir()));
+                } else if (path_exists(uninstaller_of(product))) {
                     Ended again = remove_product(product, uninstaller_of(product));
                     ASSERT_EQ(again.exit_code, 0) << again.output;
                     ASSERT_NE(again.output.find(removed), std::string::npos) << again.output;

@@ -387,7 +387,10 @@ TEST(Installation, FailuresThatAreSurvivedEndInThePartialReportAndTheLog)
     std::string log = without_dates(read_file(linux_path(log_path)));
     EXPECT_EQ(log, log_record(product, "New", "Unable to create file: " + blocked + "\r\n\r\nFailed to install font: " +
                                                   product.font_file + "\r\n\r\n"));
-    EXPECT_EQ(reg_value_line(reg_export(product.uninstall_key()), "ProductFonts"), "");
+    // The refused font's file is stored all the same: it is listed, so that the
+    // removal takes it.
+    EXPECT_EQ(reg_value_line(reg_export(product.uninstall_key()), "ProductFonts"),
+              "\"ProductFonts\"=" + reg_text("\"" + product.name + " Sans\" \"" + product.font_file + "\" "));
     EXPECT_EQ(read_file(linux_path(product.install_dir() + "\\Uninstall.DAT")).find("bin\\tool.exe"),
               std::string::npos);
 }

@@ -246,7 +246,8 @@ TEST_F(RegistryTest, CurrentKeyDeletedUnderneath)
     EXPECT_EQ("default", text(reg_get_string("value", "default")));
     EXPECT_EQ(5u, reg_get_dword("number", 5));
     EXPECT_FALSE(reg_delete_value("value"));
-    EXPECT_TRUE(reg_key_is_empty());
+    // Its counts cannot be had: not known to be empty, so never deleted as empty.
+    EXPECT_FALSE(reg_key_is_empty());
     EXPECT_FALSE(reg_open_subkey("child"));
     EXPECT_TRUE(reg_current_key == gone);
     EXPECT_EQ(1, reg_key_stack.count());

@@ -54,9 +54,9 @@ TEST(SelfRemoval, TheProgramItsEmptyFolderAndTheBatchAreGoneAfterTheProgramEnds)
         ChildMode child(NO_INTERPRETER);
         EXPECT_NE(child_test_output(run_captured(command)).find("[started 0]"), std::string::npos);
     }
-    // The batch was written but could not be started: everything stays.
-    EXPECT_EQ(raw_file_text(BATCH), ":Repeat\r\ndel \"" + copy + "\"\r\nif exist \"" + copy + "\" goto Repeat\r\nrd \"" +
-                                        folder + "\"\r\ndel \"c:\\delunins.bat\"");
+    // The batch was written but could not be started: it is deleted again, and
+    // the program and its folder stay.
+    EXPECT_FALSE(raw_exists(BATCH));
     EXPECT_TRUE(raw_exists(copy));
 
     {

@@ -631,7 +631,7 @@ TEST_F(ShortcutFolder, StandardFoldersAndTheDesktopAndStartMenuForms)
         raw_remove_tree(top);
     }
 
-    // Without a Desktop value the link lands relative to the current directory.
+    // Without a Desktop value no link is made: it would land in the current directory.
     {
         SavedValue value(HKEY_CURRENT_USER, SHELL_FOLDERS_KEY, "Desktop");
         std::string previous = raw_current_directory();
@@ -643,10 +643,9 @@ TEST_F(ShortcutFolder, StandardFoldersAndTheDesktopAndStartMenuForms)
             else
                 value.set_text("");
             String out;
-            EXPECT_TRUE(create_desktop_shortcut("Here", target_.c_str(), "", "", &out));
-            EXPECT_STREQ("Here.LNK", out.c_str());
-            EXPECT_TRUE(read_link(folder_ + "\\Here.LNK").loaded);
-            EXPECT_TRUE(DeleteFileA((folder_ + "\\Here.LNK").c_str()));
+            EXPECT_FALSE(create_desktop_shortcut("Here", target_.c_str(), "", "", &out));
+            EXPECT_EQ(GetFileAttributesA((folder_ + "\\Here.LNK").c_str()), INVALID_FILE_ATTRIBUTES);
+            EXPECT_EQ(GetFileAttributesA((folder_ + "\\Here").c_str()), INVALID_FILE_ATTRIBUTES);
         }
         EXPECT_TRUE(SetCurrentDirectoryA(previous.c_str()));
     }
