@@ -52,12 +52,13 @@ String log_record_head(const char* product, const char* date_time, bool reinstal
     return head;
 }
 
-void finish_installation(String problems, const char* directory, uint32_t product_flags,
+bool finish_installation(String problems, const char* directory, uint32_t product_flags,
                          bool reinstall, bool report, const char* product_version)
 {
     String log_path = join_path(directory, INSTALL_LOG_NAME);
     bool had_problems = !problems.is_empty();
     bool view_log = false;
+    bool logged = true;
 
     if (report) {
         if (had_problems) {
@@ -82,11 +83,13 @@ void finish_installation(String problems, const char* directory, uint32_t produc
         if (!append_to_file(log_path.c_str(), record.c_str())) {
             print_message("Unable to append to the installation log file:\r\n%s\r\n", log_path.c_str());
             view_log = false;
+            logged = false;
         }
     }
 
     if (view_log)
         view_document(log_path.c_str());
+    return logged;
 }
 
 void view_document(const char* path)

@@ -65,6 +65,8 @@ void count_shared_files(InstallState& state)
         else
             all_counted = false;
     }
+    if (fonts_dir.is_empty() && !state.font_list.is_empty())
+        all_counted = false;
     for_each_font_path(state.font_list, fonts_dir.c_str(), [&](const String& path) {
         if (!counts.add(path))
             all_counted = false;
@@ -161,6 +163,7 @@ void create_shortcuts(InstallState& state)
         } else {
             all_ok = false;
             print_format("\r\nFailed to create %s", link.c_str());
+            add_problem_format(state.problems, "Failed to create %s\r\n\r\n", link.c_str());
         }
     }
     print_line(all_ok ? "OK" : "");
@@ -252,15 +255,21 @@ void register_installation(InstallState& state)
                               "uninstaller will not be able to remove all of the files that it should.\r\n\r\n");
     if (!run_batch(state.install_dir.c_str(), state.shared_dir.c_str(), header.post_install_batch))
         add_problem(state.problems, "Failed to run the post-installation batch.\r\n\r\n");
-    finish_installation(state.problems, state.install_dir.c_str(), header.flags, state.reinstall,
-                        true /*report*/, header.version.c_str());
+    // A log that cannot be written ends the run with problems (after the report).
+    if (!finish_installation(state.problems, state.install_dir.c_str(), header.flags, state.reinstall,
+                             true /*report*/, header.version.c_str()))
+        state.problems.append("Unable to append to the installation log file.\r\n");
     if (!automatic_mode) {
         print_text("\r\nPress any key to exit this installation program.");
         flush_keyboard();
         wait_for_key();
         print_line("");
     }
-    run_batch(state.install_dir.c_str(), state.shared_dir.c_str(), header.exit_batch);
+    // Run after the report: a failure can only be told, and it ends the run with problems.
+    if (!run_batch(state.install_dir.c_str(), state.shared_dir.c_str(), header.exit_batch)) {
+        print_line("Failed to run the exit batch.");
+        state.problems.append("Failed to run the exit batch.\r\n");
+    }
     remove_directory(state.shared_dir.c_str());
     remove_directory(state.install_dir.c_str());
     set_run_outcome(state.problems.is_empty() ? RunOutcome::complete : RunOutcome::with_problems);

@@ -5,6 +5,7 @@
 #include "system/directories.h"
 #include "system/line_reader.h"
 #include "system/path_text.h"
+#include "system/whole_files.h"
 #include "product/batch_text.h"
 
 void report_empty_folder_kept(const String& folder, String& problems)
@@ -81,9 +82,11 @@ void remove_installed_files(const char* directory, String& problems)
     }
     if (!emptied.is_empty())
         remove_emptied_folders(emptied, directory, problems);
-    // The program's own files: the log, and a batch file that stayed behind
-    // when it could not be deleted after its run.
-    const char* const own_files[] = {INSTALL_LOG_NAME, BATCH_FILE_NAME};
+    // The program's own files: the log, a batch file that stayed behind when
+    // it could not be deleted after its run, and one that was never renamed
+    // into place.
+    const String unfinished_batch = String(BATCH_FILE_NAME) + WRITING_SUFFIX;
+    const char* const own_files[] = {INSTALL_LOG_NAME, BATCH_FILE_NAME, unfinished_batch.c_str()};
     for (const char* own : own_files) {
         String path = join_path(directory, own);
         if (!delete_file(path.c_str()) && file_present(path.c_str()))

@@ -224,6 +224,7 @@ void release_shared_files(UninstallRecord& record, const String& shared_dir, Str
         problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
         return;
     }
+    String kept;
     for (SharedFile file; take_shared_file(listed, shared_dir.c_str(), file);) {
         if (file.path.is_empty()) {
             add_problem(problems, (String("Not removed, it is no file of the shared directory: \"") + file.name +
@@ -233,7 +234,12 @@ void release_shared_files(UninstallRecord& record, const String& shared_dir, Str
         int32_t count = static_cast<int32_t>(counts.count(file.path));
         if (count > 0) {
             --count;
-            counts.set(file.path, static_cast<uint32_t>(count));
+            if (!counts.set(file.path, static_cast<uint32_t>(count))) {
+                // Still counted: it stays listed for a later run.
+                append_shared_name(kept, file.name);
+                problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
+                continue;
+            }
             if (count > 0)
                 continue;
         }
@@ -241,7 +247,7 @@ void release_shared_files(UninstallRecord& record, const String& shared_dir, Str
         if (file.in_shared_directory)
             offer_shared_file(counts, file.path, problems);
     }
-    if (!record.remove(UninstallValue::shared_files))
+    if (!record.set_text(UninstallValue::shared_files, kept.c_str(), IfEmpty::remove))
         problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
 }
 
