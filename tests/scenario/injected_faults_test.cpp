@@ -72,22 +72,7 @@ std::vector<std::string> written_keys(const SampleProduct& product)
 std::vector<std::string> traces_of(const SampleProduct& product)
 {
     const std::vector<std::string> words{product.name, product.maker, product.font_file};
-    auto names_product = [&words](const std::string& text) {
-        return std::any_of(words.begin(), words.end(),
-                           [&text](const std::string& word) { return text.find(word) != std::string::npos; });
-    };
-    std::vector<std::string> traces;
-    namespace fs = std::filesystem;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(linux_path("C:\\"),
-                                             fs::directory_options::follow_directory_symlink |
-                                                 fs::directory_options::skip_permission_denied,
-                                             error),
-         end;
-         it != end; it.increment(error)) {
-        if (names_product(it->path().string()))
-            traces.push_back(it->path().string());
-    }
+    std::vector<std::string> traces = drive_c_paths_naming(words);
     std::vector<std::string> arguments = written_keys(product);
     arguments.push_back("--");
     arguments.insert(arguments.end(), words.begin(), words.end());

@@ -30,18 +30,7 @@ std::vector<std::string> traces_of(const SampleProduct& p)
         return text.find(p.name) != std::string::npos || text.find(p.maker) != std::string::npos ||
                text.find(p.font_file) != std::string::npos;
     };
-    std::vector<std::string> traces;
-    namespace fs = std::filesystem;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(linux_path("C:\\"),
-                                             fs::directory_options::follow_directory_symlink |
-                                                 fs::directory_options::skip_permission_denied,
-                                             error),
-         end;
-         it != end; it.increment(error)) {
-        if (names_product(it->path().string()))
-            traces.push_back(it->path().string());
-    }
+    std::vector<std::string> traces = drive_c_paths_naming({p.name, p.maker, p.font_file});
     for (const char* key : {"HKLM\\Software", "HKCU\\Software"}) {
         std::istringstream exported(reg_export(key));
         for (std::string line; std::getline(exported, line);)

@@ -262,4 +262,26 @@ std::string ProductFolder::build(const std::string& manifest, const std::string&
     return setup;
 }
 
+std::vector<std::string> drive_c_paths_naming(const std::vector<std::string>& words)
+{
+    std::vector<std::string> paths;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(linux_path("C:\\"),
+                                             fs::directory_options::follow_directory_symlink |
+                                                 fs::directory_options::skip_permission_denied,
+                                             error),
+         end;
+         it != end; it.increment(error)) {
+        const std::string path = it->path().string();
+        for (const std::string& word : words) {
+            if (path.find(word) != std::string::npos) {
+                paths.push_back(path);
+                break;
+            }
+        }
+    }
+    return paths;
+}
+
 } // namespace scenario

@@ -26,6 +26,9 @@ void write_file(const std::string& linux_path, const std::string& content);
 // Every file below the folder, relative to it with / between names, sorted.
 std::vector<std::string> list_tree(const std::string& linux_folder);
 void remove_tree(const std::string& linux_path);
+// Every file and folder of drive C: (links followed, so the desktop too) whose
+// Linux path holds one of the words, in the order the walk finds them.
+std::vector<std::string> drive_c_paths_naming(const std::vector<std::string>& words);
 
 // The key's export by reg.exe (HKLM\..., HKCU\...), as plain text with its
 // header line and CR LF; empty when the key does not exist.
