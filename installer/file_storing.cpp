@@ -22,6 +22,7 @@
 #include "system/path_text.h"
 #include "system/process.h"
 #include "system/shell_folders.h"
+#include "system/whole_files.h"
 
 #include <cstring>
 
@@ -38,7 +39,8 @@ void place_uninstaller(InstallState& state)
         !existing.date().less_than(state.header.archive_date))
         return;
     existing.close();
-    store_file(state.uninstaller_path.c_str(), stub.data(), stub.size(), state.header.archive_date, state.problems);
+    store_file(state.uninstaller_path.c_str(), stub.data(), stub.size(), state.header.archive_date, state.problems,
+               Placing::beside_then_replace);
 }
 
 // The font is made known to the system; a refusal is a problem of its own.
@@ -153,7 +155,11 @@ void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader&
         fatal_error("Unable to create directory:\r\n%s\r\n\r\nThe installation program must abort.", directory.c_str());
     made_directory = directory;
 
-    bool stored = store_file(destination.c_str(), content, state.problems);
+    // A font or shared file may be another product's too, and it is kept by its
+    // date: only a whole, dated copy replaces it.
+    const bool kept_by_date = entry.type == ENTRY_FONT || entry.type == ENTRY_SHARED;
+    bool stored = store_file(destination.c_str(), content, state.problems,
+                             kept_by_date ? Placing::beside_then_replace : Placing::in_place);
     end_unless_sound(content.finish(), stream, stored ? destination.c_str() : nullptr);
     // The shortcuts are asked for whether or not the file could be written.
     if ((entry.type == ENTRY_NORMAL || entry.type == ENTRY_STARTUP) &&
@@ -269,10 +275,14 @@ bool ask_overwrite_newer(const char* path, const FileDate& date, const char* kin
     return ask_yes_no();
 }
 
-bool store_file(const char* path, FileContent& content, String& problems)
+bool store_file(const char* path, FileContent& content, String& problems, Placing placing)
 {
+    // Written beside, the file at path stays as it was until the whole, dated
+    // copy takes its place.
+    const bool beside = placing == Placing::beside_then_replace;
+    const String written = beside ? String(path) + WRITING_SUFFIX : String(path);
     File file;
-    if (!file.create(path, true /*exclusive*/)) {
+    if (!file.create(written.c_str(), true /*exclusive*/)) {
         add_problem_format(problems, "Unable to create file: %s\r\n\r\n", path);
         return false;
     }
@@ -282,29 +292,44 @@ bool store_file(const char* path, FileContent& content, String& problems)
             // A half-written file (a full disk) is nobody's: it is not left behind
             // as if it had been stored.
             file.close();
-            delete_file(path);
+            delete_file(written.c_str());
             add_problem_format(problems, "Unable to write file: %s\r\n\r\n", path);
             return false;
         }
     }
     FileDate date = content.date();
     if (date.has_date()) {
-        if (!file.open(path, false /*read*/, true /*write*/, false /*exclusive*/)) {
+        if (!file.open(written.c_str(), false /*read*/, true /*write*/, false /*exclusive*/)) {
             // Undated, it would pass for a newer copy and block the next installation.
-            delete_file(path);
+            delete_file(written.c_str());
             add_problem_format(problems, "Unable to reopen file: %s\r\n\r\n", path);
             return false;
         }
-        if (!file.set_date(date))
-            add_problem_format(problems, "Failed to set file date:\r\n%s\r\n%s\r\n\r\n", path, date.to_text().c_str());
+        if (!file.set_date(date)) {
+            add_problem_format(problems, "Failed to set file date:\r\n%s\r\n%s\r\n\r\n", path,
+                               date.to_text().c_str());
+            // A copy kept by its date would pass for a newer one with today's date.
+            if (beside) {
+                file.close();
+                delete_file(written.c_str());
+                return false;
+            }
+        }
+    }
+    file.close();
+    if (beside && !replace_file(written.c_str(), path)) {
+        delete_file(written.c_str());
+        add_problem_format(problems, "Unable to create file: %s\r\n\r\n", path);
+        return false;
     }
     return true;
 }
 
-bool store_file(const char* path, const uint8_t* content, int32_t size, const FileDate& date, String& problems)
+bool store_file(const char* path, const uint8_t* content, int32_t size, const FileDate& date, String& problems,
+                Placing placing)
 {
     if (size < 0)
         report_corrupt_archive(CORRUPT_NEGATIVE_CONTENT);
     ContentInMemory in_memory(content, size, date);
-    return store_file(path, in_memory, problems);
+    return store_file(path, in_memory, problems, placing);
 }

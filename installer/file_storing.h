@@ -32,11 +32,19 @@ protected:
 // mode and asked about otherwise. kind is "font" or "shared".
 bool ask_overwrite_newer(const char* path, const FileDate& date, const char* kind);
 
-// Writes the content to path (created or cut to nothing) as its pieces come and
-// gives it the content's date when that holds one. Every failure adds its line
-// to problems; false when the file was not written (a date that cannot be set
-// still counts as written), and a half-written file is deleted.
-bool store_file(const char* path, FileContent& content, String& problems);
+// Where store_file writes: into path itself (created or cut to nothing), or
+// beside it first, the copy then taking path's place only once it is whole and
+// dated. The second is for files kept by their date (fonts, shared files, the
+// uninstaller): a copy without its date would pass for a newer one.
+enum class Placing { in_place, beside_then_replace };
+
+// Writes the content to path as its pieces come and gives it the content's
+// date when that holds one. Every failure adds its line to problems; false
+// when the file was not written, and a half-written file is deleted. A date
+// that cannot be set still counts as written in place; beside, the copy is
+// deleted and path stays as it was.
+bool store_file(const char* path, FileContent& content, String& problems, Placing placing = Placing::in_place);
 
 // store_file of size bytes in memory. A negative size is a corrupt archive.
-bool store_file(const char* path, const uint8_t* content, int32_t size, const FileDate& date, String& problems);
+bool store_file(const char* path, const uint8_t* content, int32_t size, const FileDate& date, String& problems,
+                Placing placing = Placing::in_place);

@@ -3,7 +3,9 @@
 #include "installer/banners.h"
 #include "installer/command_line.h"
 #include "installer/modes.h"
+#include "product/batch_text.h"
 #include "product/program_state.h"
+#include "system/directories.h"
 #include "system/path_text.h"
 #include "system/system_directories.h"
 #include "uninstaller/self_removal.h"
@@ -28,8 +30,14 @@ void run_uninstall_mode()
     if (removed && lies_inside(module_file_name().c_str(), location.c_str()) && !start_self_removal(folders_above)) {
         // The product is gone and unregistered; only this program file and its
         // folder are left, and nothing will run it again to take them.
-        print_message("Unable to remove the uninstallation program:\r\n%s\r\nDelete it and its folder by hand.",
-                      module_file_name().c_str());
+        // The batch that was to take them is named too when it could not be deleted.
+        if (file_present(SELF_REMOVAL_BATCH))
+            print_message("Unable to remove the uninstallation program:\r\n%s\r\nDelete it and its folder by hand, "
+                          "and the file %s.",
+                          module_file_name().c_str(), SELF_REMOVAL_BATCH);
+        else
+            print_message("Unable to remove the uninstallation program:\r\n%s\r\nDelete it and its folder by hand.",
+                          module_file_name().c_str());
         set_run_outcome(RunOutcome::with_problems);
     }
     end_program();

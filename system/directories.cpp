@@ -196,6 +196,13 @@ bool delete_file(const char* path)
     return DeleteFileA(path) != 0;
 }
 
+bool replace_file(const char* from, const char* to)
+{
+    if (from == nullptr || to == nullptr || injected_failure(SystemCall::file, "rename", to))
+        return false;
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 bool file_exists(const char* path)
 {
     if (path == nullptr)

@@ -35,6 +35,10 @@ bool remove_directory_tree(const char* path);
 // Deletes the file even when it is read-only, hidden or a system file.
 bool delete_file(const char* path);
 
+// Moves the file from into the place of to, replacing a file there; the move
+// has reached the disk when it returns true. false leaves both as they were.
+bool replace_file(const char* from, const char* to);
+
 // The file can be opened for reading.
 bool file_exists(const char* path);
 

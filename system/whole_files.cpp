@@ -2,7 +2,6 @@
 
 #include "system/directories.h"
 #include "system/file.h"
-#include "system/injected_faults.h"
 
 #include <windows.h>
 
@@ -77,7 +76,7 @@ bool write_file_bytes(const char* path, const void* bytes, size_t length)
     bool written = file.create(temporary.c_str(), true /*exclusive*/) &&
                    file.write_block(bytes, static_cast<int32_t>(length)) && (!replaces || file.flush());
     file.close();
-    if (written && !injected_failure(SystemCall::file, "rename", path) && MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (written && replace_file(temporary.c_str(), path))
         return true;
     delete_file(temporary.c_str());
     return false;

@@ -189,31 +189,37 @@ void remove_start_menu_folder(const UninstallRecord& record, String& problems)
 }
 
 // A shared file whose count is used up: deleted (outside automatic mode when
-// the user agrees) together with its count value.
-void offer_shared_file(SharedCounts& counts, const String& path, String& problems)
+// the user agrees) together with its count value. false when it could not be
+// deleted: it then stays listed, so that a later run (whose count of it is
+// used up already) deletes it.
+bool offer_shared_file(SharedCounts& counts, const String& path, String& problems)
 {
     if (!file_present(path.c_str()))
-        return;
+        return true;
     if (!automatic_mode) {
         print_format("\r\nThe following shared file is no longer used:\r\n%s\r\nDo you want to delete this file? (Y/N) ",
                      path.c_str());
         if (!ask_yes_no())
-            return;
+            return true;
     }
     if (delete_file(path.c_str())) {
         print_format("Deleted %s\r\n", path.c_str());
         counts.forget(path);
-    } else {
-        print_format("Unable to delete \"%s\"\r\n", path.c_str());
-        add_problem(problems, (String("Unable to delete \"") + path + "\"\r\n").c_str());
+        return true;
     }
+    print_format("Unable to delete \"%s\"\r\n", path.c_str());
+    add_problem(problems, (String("Unable to delete \"") + path + "\"\r\n").c_str());
+    return false;
 }
 
-// The shared files. Once every listed file's count has been taken down, SharedFiles is
-// deleted: a later run of a removal that ends with problems then has no count
-// left to take down a second time (nor has a later copy-over installation,
-// which releases the counts that SharedFiles lists). When the counts cannot
-// be opened, SharedFiles stays for a later run.
+// The shared files. SharedFiles keeps only the files still to be done: one whose
+// count could not be lowered, and one whose count is used up but which could
+// not be deleted (its count value is gone, so a later run deletes it without
+// taking a count down). A file whose count was taken down and still counts
+// other products leaves the list: a later run of a removal that ends with
+// problems then has no count to take down a second time (nor has a later
+// copy-over installation, which releases the counts that SharedFiles lists).
+// When the counts cannot be opened, SharedFiles stays for a later run.
 void release_shared_files(UninstallRecord& record, const String& shared_dir, String& problems)
 {
     String listed = record.text(UninstallValue::shared_files);
@@ -244,8 +250,8 @@ void release_shared_files(UninstallRecord& record, const String& shared_dir, Str
                 continue;
         }
         // A file elsewhere is not this product's to delete, whatever its count says.
-        if (file.in_shared_directory)
-            offer_shared_file(counts, file.path, problems);
+        if (file.in_shared_directory && !offer_shared_file(counts, file.path, problems))
+            append_shared_name(kept, file.name);
     }
     if (!record.set_text(UninstallValue::shared_files, kept.c_str(), IfEmpty::remove))
         problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");

@@ -98,6 +98,56 @@ TEST_F(FileStoring, StoreFileWritesTheBytesAndTheDateAndNamesEachFailure)
     }
 }
 
+// A file kept by its date (a font, a shared file) is replaced only by a whole,
+// dated copy: anything less leaves the earlier one as it was and nothing beside it.
+TEST_F(FileStoring, BesideThenReplaceLeavesTheEarlierFileUnlessTheCopyIsWholeAndDated)
+{
+    Buffer earlier;
+    earlier.write("earlier", 7);
+    Buffer content;
+    content.write("new\0bytes", 9);
+    const std::string path = folder_ + "\\shared.dll";
+    struct Case {
+        const char* what;
+        FileDate date;
+        bool stored;
+        std::string problem; // with %s for the path
+    };
+    const Case cases[] = {
+        {"whole and dated", date_of(2024, 6, 1, 9), true, ""},
+        {"no date to set leaves the system's", FileDate(), true, ""},
+        {"a date that cannot be set", date_of(2023, 2, 29),
+         false, "Failed to set file date:\r\n%s\r\n2/29/2023 12:00:00p\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        String problems;
+        ASSERT_TRUE(store_file(path.c_str(), earlier.data(), earlier.size(), date_of(2020, 1, 1), problems));
+        EXPECT_EQ(store_file(path.c_str(), content.data(), content.size(), c.date, problems,
+                             Placing::beside_then_replace),
+                  c.stored);
+        std::string expected;
+        if (!c.problem.empty()) {
+            size_t at = c.problem.find("%s");
+            expected = c.problem.substr(0, at) + path + c.problem.substr(at + 2);
+        }
+        EXPECT_EQ(std::string(problems.c_str()), expected);
+        EXPECT_EQ(raw_file_text(path), c.stored ? std::string("new\0bytes", 9) : std::string("earlier"));
+        if (!c.stored) {
+            EXPECT_EQ(local_date_of(path), "2020-01-01 12:00");
+        } else if (c.date.has_date()) {
+            EXPECT_EQ(local_date_of(path), "2024-06-01 09:00");
+        }
+        EXPECT_EQ(local_date_of(path + ".writing"), "missing");
+    }
+
+    String problems;
+    const std::string nowhere = folder_ + "\\none\\font.ttf";
+    EXPECT_FALSE(store_file(nowhere.c_str(), content.data(), content.size(), date_of(2024, 6, 1), problems,
+                            Placing::beside_then_replace));
+    EXPECT_EQ(std::string(problems.c_str()), "Unable to create file: " + nowhere + "\r\n\r\n");
+}
+
 TEST_F(FileStoring, InAutomaticModeOnlyANewerFileOnTheDiskIsKept)
 {
     automatic_mode = true;
