@@ -13,8 +13,8 @@ const CompressionLevel COMPRESSION_LEVELS[] = {
     {"fastest", 4, 16, 0, false, Parse::lazy},
     {"fast", 16, 32, 0, false, Parse::lazy},
     {"normal", 32, 64, 1, true, Parse::lazy},
-    {"good", 128, MATCH_MAX, 1, true, Parse::lazy},
-    {"better", 256, MATCH_MAX, 2, true, Parse::lazy},
+    {"good", 64, 16, 0, false, Parse::chain_path},
+    {"better", 256, 64, 0, false, Parse::chain_path},
     {"optimal", 0, MATCH_MAX, 0, false, Parse::optimal},
 };
 const int COMPRESSION_LEVEL_COUNT = sizeof COMPRESSION_LEVELS / sizeof COMPRESSION_LEVELS[0];

@@ -1,8 +1,9 @@
 // The builder's side of the compressed block (byte layout in archive/FORMAT.md,
-// constants in archive/compressed_block.h). The levels up to the highest take
-// the longest token found on hash chains, with lazy matching; the highest
-// chooses the cheapest token sequence of all, as a shortest path over positions
-// through every copy in reach (the optimal parse).
+// constants in archive/compressed_block.h). The fast levels take the longest
+// token found on hash chains, with lazy matching. The others choose the cheapest
+// token sequence as a shortest path over positions: the highest through every
+// copy in reach (the optimal parse), the default and the one above it through
+// the copies that a bounded search of hash chains finds (tools/gram_chains.h).
 #pragma once
 
 #include <cstddef>
@@ -10,16 +11,19 @@
 #include <vector>
 
 enum class Parse {
-    lazy,    // the longest token found at each position, or one a little further on
-    optimal, // the cheapest token sequence of all: the format's optimum
+    lazy,       // the longest token found at each position, or one a little further on
+    chain_path, // the cheapest token sequence over the copies found on gram chains
+    optimal,    // the cheapest token sequence of all: the format's optimum
 };
 
 // One row of the level table: how the tokens are chosen and how hard the match
 // finder works.
 struct CompressionLevel {
     const char* name;
-    int max_chain;   // lazy: hash-chain candidates tried per position
-    int nice_length; // lazy: a match this long ends the search at once
+    int max_chain;   // lazy, chain_path: candidates tried per position
+    int nice_length; // lazy: a match this long ends the search at once; chain_path: a copy
+                     // carried over from the position before is not searched beyond once
+                     // this long
     int lazy;        // lazy: positions ahead tried before a match is taken (0, 1 or 2)
     bool earlier_next; // lazy: a token may end a byte early for a next one that reaches further
     Parse parse;

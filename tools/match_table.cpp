@@ -6,15 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
 namespace {
-
-struct Copy {
-    size_t length = 0;
-    size_t distance = 0;
-};
 
 // Exact longest copies: the suffixes of history and piece in sorted order. Those
 // that share the longest prefix with a position's suffix are its neighbours in
@@ -118,7 +114,12 @@ private:
 // beats a length. A copy carried over from the position before (the same source,
 // one byte on) is the length to beat, and so is a fill: a copy no longer than
 // the fill adds nothing but its shortest length, MATCH_MIN, which the fill lacks.
-void fill_table(const uint8_t* block, size_t history, size_t size, const SuffixSearch& search, MatchTable& table)
+// With extend_carried, the carried copy is first taken as far as its source
+// goes, which spares a search the copies that stopped at MATCH_MAX; a carried
+// copy of skip_from bytes or more is then taken as it is, unsearched.
+template <class Search>
+void fill_table(const uint8_t* block, size_t history, size_t size, Search& search, bool extend_carried,
+                size_t skip_from, MatchTable& table)
 {
     const size_t n = size - history;
     table.length.assign(n, 0);
@@ -154,9 +155,14 @@ void fill_table(const uint8_t* block, size_t history, size_t size, const SuffixS
         if (p > 0 && table.length[p - 1] > MATCH_MIN) {
             length = table.length[p - 1] - 1u;
             distance = table.distance[p - 1];
+            if (extend_carried) {
+                const size_t reach = std::min(limit, distance);
+                while (length < reach && block[t - distance + length] == block[t + length])
+                    ++length;
+            }
         }
         size_t beat = std::max({length, fill, static_cast<size_t>(MATCH_MIN - 1)});
-        if (beat < limit) {
+        if (beat < limit && length < skip_from) {
             Copy found = search(t, beat, limit);
             if (found.length > beat) {
                 length = found.length;
@@ -189,5 +195,15 @@ void find_matches(const uint8_t* data, size_t history, size_t start, size_t end,
 {
     const uint8_t* block = data + history;
     const size_t size = end - history;
-    fill_table(block, start - history, size, SuffixSearch(block, size, scratch), table);
+    SuffixSearch search(block, size, scratch);
+    fill_table(block, start - history, size, search, false, SIZE_MAX, table);
+}
+
+void find_matches_on_chains(const uint8_t* data, size_t history, size_t start, size_t end, int max_steps,
+                            size_t skip_from, GramChains& chains, MatchTable& table)
+{
+    const uint8_t* block = data + history;
+    const size_t size = end - history;
+    chains.restart(block, size, max_steps);
+    fill_table(block, start - history, size, chains, true, skip_from, table);
 }

@@ -2,6 +2,8 @@
 // that can start there: what the shortest-path parse chooses its tokens from.
 #pragma once
 
+#include "tools/gram_chains.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,3 +35,10 @@ struct MatchScratch {
 // fill already covers those lengths).
 void find_matches(const uint8_t* data, size_t history, size_t start, size_t end, MatchScratch& scratch,
                   MatchTable& table);
+
+// The same table from hash chains searched for at most max_steps candidates a
+// position, a copy carried over from the position before unsearched once it is
+// skip_from bytes long: exact while no search runs out of steps and nothing is
+// skipped (those only shorten copies, never make one that cannot be).
+void find_matches_on_chains(const uint8_t* data, size_t history, size_t start, size_t end, int max_steps,
+                            size_t skip_from, GramChains& chains, MatchTable& table);

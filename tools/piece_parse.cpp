@@ -18,6 +18,7 @@ namespace {
 // What one thread keeps from piece to piece.
 struct PieceWorker {
     HashChains chains;
+    GramChains grams;
     MatchScratch matches;
     MatchTable table;
     PathScratch path;
@@ -31,6 +32,10 @@ void parse_piece(const uint8_t* data, size_t size, size_t index, const Compressi
     size_t history = start - std::min<size_t>(start, DISTANCE_MAX);
     if (level.parse == Parse::lazy) {
         lazy_parse(data, history, start, end, level, worker.chains, out);
+    } else if (level.parse == Parse::chain_path) {
+        find_matches_on_chains(data, history, start, end, level.max_chain, static_cast<size_t>(level.nice_length),
+                               worker.grams, worker.table);
+        shortest_path(data + start, worker.table, worker.path, out);
     } else {
         find_matches(data, history, start, end, worker.matches, worker.table);
         shortest_path(data + start, worker.table, worker.path, out);

@@ -246,11 +246,14 @@ TEST(Compressor, TokensUseTheFormatsReach)
         Bytes gap = random_bytes(distance - 131, 2);
         input.insert(input.end(), gap.begin(), gap.end());
         input.insert(input.end(), piece.begin(), piece.end());
-        std::vector<Token> found = parse_block(input.data(), input.size(), COMPRESSION_LEVEL_COUNT);
-        bool far_copy = std::any_of(found.begin(), found.end(), [&](const Token& token) {
-            return token.kind == TokenKind::match && token.distance == distance;
-        });
-        EXPECT_EQ(far_copy, distance == 65539);
+        for (int level : {DEFAULT_COMPRESSION_LEVEL, COMPRESSION_LEVEL_COUNT}) {
+            SCOPED_TRACE(level);
+            std::vector<Token> found = parse_block(input.data(), input.size(), level);
+            bool far_copy = std::any_of(found.begin(), found.end(), [&](const Token& token) {
+                return token.kind == TokenKind::match && token.distance == distance;
+            });
+            EXPECT_EQ(far_copy, distance == 65539);
+        }
     }
 }
 
@@ -301,10 +304,13 @@ TEST(Compressor, ACopyEndsAByteEarlyForANextOneThatReachesFurther)
     data.insert(data.end(), tail.begin(), tail.end());
     data.insert(data.end(), 50, '.');
 
-    CompressionLevel whole = compression_level(DEFAULT_COMPRESSION_LEVEL);
+    // The lazy level that cuts copies so (its chains are searched 32 deep).
+    const int lazy_level = 3;
+    CompressionLevel whole = compression_level(lazy_level);
+    ASSERT_EQ(whole.parse, Parse::lazy);
     ASSERT_TRUE(whole.earlier_next);
     whole.earlier_next = false;
-    std::vector<Token> cut = parse_with(data, compression_level(DEFAULT_COMPRESSION_LEVEL));
+    std::vector<Token> cut = parse_with(data, compression_level(lazy_level));
     std::vector<Token> uncut = parse_with(data, whole);
 
     std::vector<size_t> starts = token_starts(cut);

@@ -1,6 +1,7 @@
 // The highest level against a slow reference that follows the format's rules
 // literally: every copy at every distance, every literal, fill and copy length as
-// an edge of a shortest path. And the pieces: the same tokens on any number of
+// an edge of a shortest path; so is the default level's match finder when its
+// search has no limit. And the pieces: the same tokens on any number of
 // threads, progress told in order from the caller's thread.
 #include "tools/compressor.h"
 #include "tools/piece_parse.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -212,6 +214,36 @@ TEST(OptimalParse, NoLevelBeatsTheOptimum)
     }
 }
 
+// The default level's chains with no limit on the search: every longest copy is
+// found, so the parse over them costs the optimum too.
+CompressionLevel unlimited_chains()
+{
+    CompressionLevel level = compression_level(DEFAULT_COMPRESSION_LEVEL);
+    EXPECT_EQ(level.parse, Parse::chain_path);
+    level.max_chain = std::numeric_limits<int>::max();
+    level.nice_length = std::numeric_limits<int>::max();
+    return level;
+}
+
+size_t block_size_at(const Bytes& data, const CompressionLevel& level)
+{
+    TokenList list;
+    parse_in_pieces(data.data(), data.size(), level, 1, list, nullptr);
+    return block_price(list.tokens);
+}
+
+TEST(OptimalParse, ChainsSearchedWithoutLimitCostTheReferenceOptimum)
+{
+    const CompressionLevel level = unlimited_chains();
+    std::vector<Case> cases = crafted_cases();
+    for (Case& input : small_alphabet_cases())
+        cases.push_back(std::move(input));
+    for (const Case& input : cases) {
+        SCOPED_TRACE(input.name);
+        EXPECT_EQ(block_size_at(input.data, level), COMPRESSED_MAGIC_SIZE + reference_optimum(input.data));
+    }
+}
+
 // Several pieces of real data: the libraries the benchmark starts with.
 const Bytes& several_pieces()
 {
@@ -247,6 +279,12 @@ TEST(PieceParse, TheBlockIsTheSameOnAnyNumberOfThreads)
     }
 }
 
+TEST(OptimalParse, ChainsSearchedWithoutLimitCostTheOptimumOnRealData)
+{
+    const Bytes& data = several_pieces();
+    EXPECT_EQ(block_size_at(data, unlimited_chains()), compress_block(data.data(), data.size(), OPTIMAL).size());
+}
+
 TEST(PieceParse, CopiesReachIntoThePieceBefore)
 {
     // The second piece starts with four stretches of the first, from 1000 to
@@ -257,11 +295,14 @@ TEST(PieceParse, CopiesReachIntoThePieceBefore)
         std::copy_n(data.begin() + static_cast<long>(at - distance), MATCH_MAX, data.begin() + static_cast<long>(at));
         at += MATCH_MAX;
     }
-    std::vector<Token> tokens = parse_block(data.data(), data.size(), OPTIMAL);
-    size_t copies = static_cast<size_t>(std::count_if(tokens.begin(), tokens.end(), [](const Token& token) {
-        return token.kind == TokenKind::match && token.length == MATCH_MAX;
-    }));
-    EXPECT_EQ(copies, 4u);
+    for (int level : {DEFAULT_COMPRESSION_LEVEL, OPTIMAL}) {
+        SCOPED_TRACE(level);
+        std::vector<Token> tokens = parse_block(data.data(), data.size(), level);
+        size_t copies = static_cast<size_t>(std::count_if(tokens.begin(), tokens.end(), [](const Token& token) {
+            return token.kind == TokenKind::match && token.length == MATCH_MAX;
+        }));
+        EXPECT_EQ(copies, 4u);
+    }
 }
 
 class Recorder final : public ParseProgress {
