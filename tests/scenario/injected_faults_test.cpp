@@ -278,15 +278,6 @@ struct Shard {
 
 const Shard SHARDS[] = {{1, 15}, {16, 30}, {31, 45}, {46, 60}, {61, 75}, {76, 90}, {91, 106}, {107, 100000}};
 
-// A transient fault is walked at every call. A persistent one, whose run
-// mostly ends at the fault, at every fourth call in the test run, and at every
-// call with QV_FAULT_WALK=full in the environment (an hour on two cores).
-bool persistent_fault_walked(long at)
-{
-    const char* walk = std::getenv("QV_FAULT_WALK");
-    return (walk && std::string(walk) == "full") || at % 4 == 1;
-}
-
 // QV_FAULT_CALLS=N or N-M in the environment narrows a shard to those calls,
 // to look at one finding without walking the rest.
 bool call_chosen(long at)
@@ -338,8 +329,6 @@ TEST_P(InjectedFault, IsReportedLosesNothingAndASecondRunEndsTheJob)
         if (!call_chosen(at))
             continue;
         for (bool persistent : {false, true}) {
-            if (persistent && !persistent_fault_walked(at))
-                continue;
             // One cycle; a failure ends it, and the walk goes on from a clean prefix.
             const int failures_before = failure_count();
             [&] {
