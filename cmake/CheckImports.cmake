@@ -26,10 +26,16 @@ endforeach()
 string(REPLACE "," ";" listed "${RUNTIME_LISTED}")
 string(REGEX MATCH "DLL Name: [mM][sS][vV][cC][rR][tT]\\.[dD][lL][lL]\n[^\n]*\n(\t[0-9a-f]+\t +[0-9]+ +[^\n]+\n)*" runtime "${dump}")
 string(REGEX MATCHALL "\t[0-9a-f]+\t +[0-9]+ +[^\n]+" entries "${runtime}")
+set(unlisted "")
 foreach(entry IN LISTS entries)
     string(REGEX REPLACE "^\t[0-9a-f]+\t +[0-9]+ +" "" function "${entry}")
     if(NOT function IN_LIST listed)
-        message(FATAL_ERROR "${PROGRAM} calls ${function} of the C runtime: add it to "
-                            "cmake/SetupProgramRuntime.cmake, or the link may crash")
+        list(APPEND unlisted ${function})
     endif()
 endforeach()
+if(unlisted)
+    string(REPLACE ";" " " unlisted "${unlisted}")
+    message(FATAL_ERROR "${PROGRAM} calls C runtime functions that its link does not load first: "
+                        "${unlisted}; add them to cmake/SetupProgramRuntime.cmake (or to the "
+                        "RUNTIME_FUNCTIONS of a test build), or the link may crash")
+endif()
