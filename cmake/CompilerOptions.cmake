@@ -18,6 +18,10 @@ if(WIN32)
     # ordinary code as before.
     add_compile_options(-flto -ffat-lto-objects)
     add_link_options(-fno-lto)
+    # A function called once is not merged into its caller for that alone: in the
+    # program optimised whole that made the code larger (i686: 1.2 KB); HOT_CODE
+    # (core32/hot_code.h) merges them again.
+    add_compile_options(-fno-inline-functions-called-once)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
         # 32-bit Windows keeps its stack 4-byte aligned (no SSE is used here); the
         # compiler's default of 16 costs padding code in every function with a frame.
