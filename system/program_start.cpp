@@ -24,8 +24,9 @@ __declspec(dllimport) int __getmainargs(int* argc, char*** argv, char*** envp, i
                                         MainArgsStartInfo* start_info);
 __declspec(dllimport) void __set_app_type(int type);
 
-// The compiler's __main registers the static destructors through atexit, which the
-// replaced start-up code defined: msvcrt's _onexit keeps the list that exit runs.
+// The static destructors are registered through atexit (by the compiler's code and
+// by __main below), which the replaced start-up code defined: msvcrt's _onexit
+// keeps the list that exit runs.
 int atexit(void (*function)(void))
 {
     return _onexit(reinterpret_cast<_onexit_t>(function)) ? 0 : -1;
