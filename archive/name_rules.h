@@ -10,9 +10,9 @@
 
 // The setup program's own files in the installation folder. No entry may be
 // stored under these names: it would replace the uninstaller or its records.
-constexpr const char UNINSTALLER_NAME[] = "Uninstall.EXE";
-constexpr const char INSTALL_LOG_NAME[] = "Install.LOG";
-constexpr const char INSTALLED_LIST_NAME[] = "Uninstall.DAT";
+inline constexpr char UNINSTALLER_NAME[] = "Uninstall.EXE";
+inline constexpr char INSTALL_LOG_NAME[] = "Install.LOG";
+inline constexpr char INSTALLED_LIST_NAME[] = "Uninstall.DAT";
 
 // An entry's name or label is at most this many bytes: joined to a folder it
 // stays a path that a registry value name (16,383 characters) and one message

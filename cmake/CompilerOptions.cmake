@@ -1,8 +1,9 @@
 # Warnings everywhere; the Windows build is made small: -Oz, no exceptions, no
 # run-time type information, no unwind tables, no frame pointer (i686), unused
-# sections dropped, the C/C++ support libraries linked in statically so that the
-# program needs only the system's own DLLs (msvcrt among them). The setup program
-# also has its own start-up code (system/program_start.cpp).
+# sections dropped, link-time optimisation for the setup program, the C/C++
+# support libraries linked in statically so that the program needs only the
+# system's own DLLs (msvcrt among them). The setup program also has its own
+# start-up code (system/program_start.cpp).
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
 if(WIN32)
@@ -11,4 +12,19 @@ if(WIN32)
     # The C runtime's own printf family, not the compiler library's copy of it.
     add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX __USE_MINGW_ANSI_STDIO=0)
     add_link_options(-static-libgcc -static-libstdc++ -Wl,--gc-sections)
+    # The setup program is optimised whole at link time (qv_add_setup_program,
+    # installer/CMakeLists.txt). The objects carry the compiler's intermediate code
+    # beside the ordinary code, so that every other program (the tests) links the
+    # ordinary code as before.
+    add_compile_options(-flto -ffat-lto-objects)
+    add_link_options(-fno-lto)
+    # A function called once is not merged into its caller for that alone: in the
+    # program optimised whole that made the code larger (i686: 1.2 KB); HOT_CODE
+    # (core32/hot_code.h) merges them again.
+    add_compile_options(-fno-inline-functions-called-once)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        # 32-bit Windows keeps its stack 4-byte aligned (no SSE is used here); the
+        # compiler's default of 16 costs padding code in every function with a frame.
+        add_compile_options(-mpreferred-stack-boundary=2)
+    endif()
 endif()

@@ -80,15 +80,17 @@ void user_abort()
     exit_program();
 }
 
+// Streams are flushed all at once (fflush(nullptr)): naming stdout would bring the
+// runtime's stream table accessor into the setup program for this one call.
 void exit_program()
 {
-    std::fflush(stdout);
+    std::fflush(nullptr);
     std::_Exit(exit_code());
 }
 
 void end_program()
 {
-    std::fflush(stdout);
+    std::fflush(nullptr);
     std::exit(exit_code());
 }
 

@@ -57,7 +57,7 @@ void flush_keyboard();
 // Waits for one key press, without echo; returns its code (-1 when there is no console input).
 int wait_for_key();
 
-#define INTERNAL_ERROR() internal_error(source_file_name(__FILE__), __LINE__)
+#define INTERNAL_ERROR() internal_error(SOURCE_FILE_NAME, __LINE__)
 #define CHECK(condition)        \
     do {                        \
         if (!(condition))       \
@@ -66,5 +66,5 @@ int wait_for_key();
 #define ASSERT_ARGUMENT(expression)                                                       \
     do {                                                                                  \
         if (!(expression))                                                                \
-            assertion_failed(#expression, source_file_name(__FILE__), __LINE__);          \
+            assertion_failed(#expression, SOURCE_FILE_NAME, __LINE__);                    \
     } while (0)

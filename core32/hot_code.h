@@ -1,10 +1,11 @@
 // The setup program is built for size. The few loops where it spends its time
 // when it unpacks (decoding, descrambling, summing) are compiled for speed:
-// mark such a function HOT_CODE.
+// mark such a function HOT_CODE. (It also takes back the size build's
+// -fno-inline-functions-called-once, cmake/CompilerOptions.cmake.)
 #pragma once
 
 #if defined(__GNUC__) && !defined(__clang__)
-#define HOT_CODE __attribute__((optimize("O2")))
+#define HOT_CODE __attribute__((optimize("O2", "inline-functions-called-once")))
 #else
 #define HOT_CODE
 #endif

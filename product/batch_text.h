@@ -6,7 +6,7 @@
 #include "core32/string.h"
 
 // The name of the temporary batch file, written into the batch's directory.
-constexpr const char BATCH_FILE_NAME[] = "ZMITBF.BAT";
+inline constexpr char BATCH_FILE_NAME[] = "ZMITBF.BAT";
 
 // The whole batch file: an echo-off line, then the script with every CR
 // removed and every LF made CR LF (a lone CR therefore ends no line, and a
@@ -27,7 +27,7 @@ bool is_pause_line(const char* line);
 String batch_command_line(const char* batch_path, const char* directory, const char* argument);
 
 // Where the self-removal batch is written: a fixed path on drive C.
-constexpr const char SELF_REMOVAL_BATCH[] = "c:\\delunins.bat";
+inline constexpr char SELF_REMOVAL_BATCH[] = "c:\\delunins.bat";
 
 // The self-removal batch for the program file: a loop that deletes the
 // program until it is gone, the removal of its folder (parent_directory: a

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-constexpr char SHARED_COUNTS_KEY[] = "Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+inline constexpr char SHARED_COUNTS_KEY[] = "Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 // The counts' key, open for the owner's scope (a ScopedRegKey); each call makes
 // it current for its own duration. A missing count reads as 0.

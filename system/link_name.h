@@ -4,7 +4,7 @@
 #include "core32/string.h"
 
 // The ending that marks a shell link file.
-constexpr const char LINK_SUFFIX[] = ".LNK";
+inline constexpr char LINK_SUFFIX[] = ".LNK";
 
 // Appends ".LNK" when ".lnk" occurs nowhere in path, in any letter case. A
 // folder such as c:\Old.lnk\ also counts, so c:\Old.lnk\Tool stays as it is.

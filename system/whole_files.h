@@ -16,7 +16,7 @@ int file_size(const char* path);
 bool read_file(const char* path, String& out);
 
 // While write_file writes path, the bytes go to path followed by this suffix.
-constexpr char WRITING_SUFFIX[] = ".writing";
+inline constexpr char WRITING_SUFFIX[] = ".writing";
 
 // Creates or replaces the file with text's characters up to its terminator (a
 // null text leaves an empty file). The text is written to a file beside it
