@@ -218,7 +218,8 @@ void expect_reported(const Ended& ended, const std::string& success, const Sampl
         EXPECT_EQ(difference(traces_of(product), traces_of_success), "") << "a success that did not do everything";
         return;
     }
-    EXPECT_TRUE(ended.exit_code == 2 || ended.exit_code == 4) << ended.exit_code << "\n" << ended.output;
+    EXPECT_TRUE(ended.exit_code == 2 || ended.exit_code == 4)
+        << ended.exit_code << "\n" << ended.output << "\nstandard error:\n" << ended.errors;
     // What fails after the report (the log, the exit batch, the self-removal) is
     // told after the success; every other failure has no success to tell.
     const bool told_after = ended.output.find("Unable to remove the uninstallation program:") != std::string::npos ||
@@ -344,7 +345,7 @@ TEST_P(InjectedFault, IsReportedLosesNothingAndASecondRunEndsTheJob)
                     SCOPED_TRACE("the installation again, after installation call " + std::to_string(at) + how);
                     Ended again = run_without_input(walk.setup, {"/a", "/e"});
                     show_if_debugging("installation again", again);
-                    ASSERT_EQ(again.exit_code, 0) << again.output;
+                    ASSERT_EQ(again.exit_code, 0) << again.output << "\nstandard error:\n" << again.errors;
                     ASSERT_NE(again.output.find(INSTALLED), std::string::npos) << again.output;
                     const std::vector<std::string> traces = traces_of(product);
                     const auto high = persistent && walk.counting.holds(at)
@@ -383,7 +384,7 @@ TEST_P(InjectedFault, IsReportedLosesNothingAndASecondRunEndsTheJob)
                 } else if (path_exists(uninstaller_of(product))) {
                     Ended again = remove_product(product, uninstaller_of(product));
                     show_if_debugging("removal again", again);
-                    ASSERT_EQ(again.exit_code, 0) << again.output;
+                    ASSERT_EQ(again.exit_code, 0) << again.output << "\nstandard error:\n" << again.errors;
                     ASSERT_NE(again.output.find(removed), std::string::npos) << again.output;
                 }
                 ASSERT_TRUE(wait_until_gone(linux_path(product.install_dir())));

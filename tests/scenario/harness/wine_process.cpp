@@ -262,11 +262,14 @@ Ended run_without_input(const std::string& program, const std::vector<std::strin
     std::string command = "timeout 120 " + shell_quoted(wine_run_path()) + " " + shell_quoted(program);
     for (const std::string& argument : arguments)
         command += " " + shell_quoted(argument);
-    command += " </dev/null >" + shell_quoted(folder + "/out") + " 2>/dev/null";
+    // Standard error is kept apart: the program writes nothing there, and what
+    // Wine or wine-run says there tells why a run never started.
+    command += " </dev/null >" + shell_quoted(folder + "/out") + " 2>" + shell_quoted(folder + "/errors");
     int status = std::system(command.c_str());
     Ended ended;
     ended.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     ended.output = read_file(folder + "/out");
+    ended.errors = read_file(folder + "/errors");
     std::filesystem::remove_all(folder);
     return ended;
 }

@@ -81,6 +81,7 @@ std::string run_until_key_wait(const std::string& program, const std::vector<std
 struct Ended {
     int exit_code = -1;
     std::string output;
+    std::string errors; // what Wine (or wine-run) wrote to standard error
 };
 
 // Runs the program with standard input on /dev/null, as under a service or a
