@@ -238,25 +238,26 @@ void NameClashes::HashSet::insert(uint64_t hash)
 namespace {
 
 // Walks a name's path as Windows resolves it, folding the hash of each folder on
-// the way and of the whole name at the end. folder(hash) is called for each
-// folder; returns the name's hash.
+// the way and of the whole name at the end. folder(hash, length) is called for
+// each folder, length being the bytes of the name that spell it; returns the
+// name's hash.
 template <typename FolderSeen>
 uint64_t walk_path(const char* name, uint32_t entry_type, FolderSeen folder)
 {
     uint64_t hash = hash_word(HASH_START, destination_of(entry_type));
-    bool any = false; // a component was hashed
+    const char* hashed_end = nullptr; // where the last component hashed ends in the name
     const char* component = name;
     for (const char* p = name;; ++p) {
         if (*p != 0 && !is_separator(*p))
             continue;
         const char* end = resolved_end(component, p); // empty for "" (a\\b) and "."
         if (end > component) {
-            if (any)
-                folder(hash);
+            if (hashed_end)
+                folder(hash, static_cast<size_t>(hashed_end - name));
             hash = hash_word(hash, '\\');
             for (const char* c = component; c < end;)
                 hash = hash_word(hash, folded_character(c, end));
-            any = true;
+            hashed_end = p; // as written, trailing dots and all
         }
         if (*p == 0)
             return hash;
@@ -271,15 +272,23 @@ bool NameClashes::add(const char* name, uint32_t entry_type)
     // Checked against the earlier entries first, then added: a name such as
     // "a\." that names its own folder clashes with nothing of its own.
     bool clash = false;
-    const uint64_t file = walk_path(name, entry_type, [&](uint64_t folder) {
+    const uint64_t file = walk_path(name, entry_type, [&](uint64_t folder, size_t) {
         if (files_.contains(folder))
             clash = true;
     });
     if (clash || folders_.contains(file))
         return false;
-    walk_path(name, entry_type, [&](uint64_t folder) { folders_.insert(folder); });
+    walk_path(name, entry_type, [&](uint64_t folder, size_t) { folders_.insert(folder); });
     files_.insert(file);
     return true;
+}
+
+uint64_t entry_path_key(const char* name, uint32_t entry_type, FolderKeySeen folder, void* context)
+{
+    return walk_path(name, entry_type, [&](uint64_t hash, size_t length) {
+        if (folder)
+            folder(context, hash, length);
+    });
 }
 
 NameFault entry_name_fault(const char* name, uint32_t entry_type)

@@ -6,6 +6,7 @@
 
 #include "system/path_text.h" // is_contained_name
 
+#include <cstddef>
 #include <cstdint>
 
 // The setup program's own files in the installation folder. No entry may be
@@ -81,6 +82,14 @@ private:
     HashSet files_;
     HashSet folders_;
 };
+
+// The keys by which NameClashes compares paths, for a caller that must say
+// which entries clash (the builder): calls folder(context, hash, length) for
+// each folder on the way to the name, length being the bytes of the name that
+// spell that folder, and returns the key of the whole name. Two names of the
+// same destination folder resolve to the same path when their keys are equal.
+using FolderKeySeen = void (*)(void* context, uint64_t folder_key, size_t length);
+uint64_t entry_path_key(const char* name, uint32_t entry_type, FolderKeySeen folder, void* context);
 
 // A short English reason, for the builder's messages: "names a device (CON,
 // NUL, COM1, ...)".

@@ -238,7 +238,9 @@ void check_entries(ArchiveFiles& files, Inspection& result)
     EntryReader reader(stream, result.header.flags & ~FLAG_CHECKSUMS, true /*always_sum*/);
     RefusedEntry refused;
     ReadFault fault;
-    for (int32_t index = 1; index <= result.header.file_count && !fault; ++index) {
+    NameClashes names; // as the setup program's check: no path both a file and a folder
+    bool clash = false;
+    for (int32_t index = 1; index <= result.header.file_count && !fault && !clash; ++index) {
         refused = RefusedEntry{index, FileEntry(), stream.position(), 0, ""};
         fault = reader.read_head(refused.entry);
         if (fault)
@@ -252,8 +254,14 @@ void check_entries(ArchiveFiles& files, Inspection& result)
                                               entry_prefix(index, quoted_name(refused.entry.name.c_str())) +
                                                   "the content does not match its checksum"));
         ++result.entries_read;
+        clash = !names.add(refused.entry.name.c_str(), refused.entry.type);
+        if (clash)
+            result.failures.push_back(entry_prefix(index, quoted_name(refused.entry.name.c_str())) +
+                                      corrupt(CORRUPT_ENTRY_UNSAFE_NAME,
+                                              "the name is a folder of an earlier entry, or one of its folders "
+                                              "an earlier entry's file (the setup program refuses it)"));
     }
-    result.entries_complete = !fault;
+    result.entries_complete = !fault && !clash;
     refused.field = reader.refused_field();
     stream.drain();
     if (stream.fault()) {

@@ -41,15 +41,6 @@ std::string with_backslashes(std::string name)
     return name;
 }
 
-std::string upper(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 std::string item_message(const Manifest& manifest, const FileItem& item, const std::string& key,
                          const std::string& message)
 {
@@ -143,8 +134,8 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
     std::vector<std::string> paths;          // entries[i] is read from paths[i]
     std::vector<const FileItem*> items_of;   // for entries[i]'s [[file]]
     uint64_t total_bytes = 0;
-    std::map<std::string, std::string> destinations; // upper-cased name -> where it came from
-    std::map<std::string, std::string> folders;      // upper-cased folder of a name -> where it came from
+    std::map<uint64_t, std::string> destinations; // the path key of a name -> where it came from
+    std::map<uint64_t, std::string> folders;      // the path key of a folder of a name -> where it came from
     newest = FileDate();
     time_t epoch = 0;
     const bool reproducible = source_date_epoch(epoch);
@@ -191,29 +182,32 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
             std::string where = manifest.path + ":" + std::to_string(item.line);
             if (item.is_glob)
                 where += " (" + source.path + ")";
-            std::string folder = item.type == ENTRY_SHARED ? "shared " : item.type == ENTRY_FONT ? "font " : "";
-            std::string key = folder + upper(entry.name);
-            auto [previous, inserted] = destinations.emplace(key, where);
-            if (!inserted)
-                throw BuildError(item_message(manifest, item, item.destination_given ? "destination" : "source",
-                                              "\"" + entry.name + "\" is already installed by the entry at " +
-                                                  previous->second));
-            // A file and a folder cannot share a name: the setup program would
-            // find the file in the way of the folder halfway through the installation.
+            // Names are compared as the setup program resolves them (archive/name_rules.h):
+            // letter case, \ and /, "." and trailing dots do not tell two paths apart.
+            std::vector<std::pair<uint64_t, size_t>> on_the_way; // each folder's key and the bytes naming it
+            const uint64_t key = entry_path_key(
+                entry.name.c_str(), item.type,
+                [](void* list, uint64_t folder, size_t length) {
+                    static_cast<std::vector<std::pair<uint64_t, size_t>>*>(list)->emplace_back(folder, length);
+                },
+                &on_the_way);
             auto clash = [&](const std::string& text) {
                 throw BuildError(item_message(manifest, item, item.destination_given ? "destination" : "source", text));
             };
+            auto [previous, inserted] = destinations.emplace(key, where);
+            if (!inserted)
+                clash("\"" + entry.name + "\" is already installed by the entry at " + previous->second);
+            // A file and a folder cannot share a name: the setup program would
+            // find the file in the way of the folder, so it refuses such an archive.
             auto as_folder = folders.find(key);
             if (as_folder != folders.end())
                 clash("\"" + entry.name + "\" is a folder of the entry at " + as_folder->second);
-            for (size_t cut = entry.name.find_first_of("\\/"); cut != std::string::npos;
-                 cut = entry.name.find_first_of("\\/", cut + 1)) {
-                std::string parent = folder + upper(entry.name.substr(0, cut));
-                auto as_file = destinations.find(parent);
+            for (const auto& [folder, length] : on_the_way) {
+                auto as_file = destinations.find(folder);
                 if (as_file != destinations.end())
-                    clash("\"" + entry.name + "\" needs the folder \"" + entry.name.substr(0, cut) +
+                    clash("\"" + entry.name + "\" needs the folder \"" + entry.name.substr(0, length) +
                           "\", where the entry at " + as_file->second + " installs a file");
-                folders.emplace(parent, where);
+                folders.emplace(folder, where);
             }
             total_bytes += static_cast<uint64_t>(source.size);
             entries.push_back(std::move(entry));

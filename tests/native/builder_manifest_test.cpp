@@ -74,6 +74,19 @@ const BadManifest bad_manifests[] = {
      "[product]\nname = \"P\"\n[[file]]\nsource = \"sub/b.txt\"\ndestination = \"docs\\\\b.txt\"\n[[file]]\n"
      "source = \"a.txt\"\ndestination = \"DOCS\"\n",
      6, "file[2].destination", "\"DOCS\" is a folder of the entry at"},
+    // Names compare as the setup program resolves them, beyond ASCII letter case.
+    {"two destinations that differ only in the case of an accented letter",
+     "[product]\nname = \"P\"\n[[file]]\nsource = \"a.txt\"\ndestination = \"\u00c9t\u00e9.txt\"\n[[file]]\n"
+     "source = \"sub/b.txt\"\ndestination = \"\u00e9T\u00c9.TXT\"\n",
+     6, "file[2].destination", "already installed by the entry at"},
+    {"a Cyrillic file name where a later one needs a folder",
+     "[product]\nname = \"P\"\n[[file]]\nsource = \"a.txt\"\ndestination = \"\u0436\"\n[[file]]\n"
+     "source = \"sub/b.txt\"\ndestination = \"\u0416/b.txt\"\n",
+     6, "file[2].destination", "needs the folder \"\u0416\", where the entry at"},
+    {"a folder spelt with a trailing dot where an earlier entry installs a file",
+     "[product]\nname = \"P\"\n[[file]]\nsource = \"a.txt\"\ndestination = \"docs\"\n[[file]]\n"
+     "source = \"sub/b.txt\"\ndestination = \"docs.\\\\b.txt\"\n",
+     6, "file[2].destination", "needs the folder \"docs.\", where the entry at"},
     {"one label for many files", "[product]\nname = \"P\"\n[[file]]\nsource = \"sub/*.txt\"\nlabel = \"L\"\n", 3,
      "file[1].label", "one label for a glob that matches 2 files"},
     {"file not as tables", "file = 3\n[product]\nname = \"P\"\n", 1, "file", "expected [[file]] tables"},

@@ -142,6 +142,49 @@ TEST(BuilderUnsafeNames, TheFindingNamesTheFieldAndTheRuleItBreaks)
     }
 }
 
+// A path that one entry needs as a folder and another names as a file is refused
+// by the setup program's check (code 120) in either order; verify, list and
+// extract find it too, and extract writes nothing.
+TEST(BuilderUnsafeNames, AFileThatIsAlsoAnotherEntrysFolderIsAFinding)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"docs", "docs\\a.txt"},
+        {"Docs\\a.txt", "DOCS"},
+        {"\xc3\x89t\xc3\xa9", "\xc3\xa9T\xc3\x89/a.txt"}, // case folded beyond ASCII
+        {"docs", "docs.\\a.txt"},                             // a trailing dot names the same folder
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
+        ScratchFolder scratch;
+        write_crafted(scratch / "setup.exe", {entry_named("good.txt"), entry_named(c.first), entry_named(c.second)},
+                      FLAG_COMPRESSED | FLAG_CHECKSUMS);
+        const std::string finding = "entry 3 \"" + std::string(c.second) +
+                                    "\": the name is a folder of an earlier entry, or one of its folders an "
+                                    "earlier entry's file (the setup program refuses it) (corrupt archive, error code 120)";
+        CommandResult verify = run_verify(scratch / "setup.exe");
+        EXPECT_EQ(verify.status, 1);
+        EXPECT_NE(verify.err.find(finding), std::string::npos) << verify.err;
+        CommandResult list = run_list(scratch / "setup.exe");
+        EXPECT_EQ(list.status, 1);
+        EXPECT_NE(list.err.find(finding), std::string::npos) << list.err;
+        CommandResult extract = run_extract(scratch / "setup.exe", scratch / "out");
+        EXPECT_EQ(extract.status, 1);
+        EXPECT_NE(extract.err.find(finding), std::string::npos) << extract.err;
+        EXPECT_FALSE(file_exists(scratch / "out"));
+    }
+    // Names of different destination folders, or one name twice, do not clash.
+    ScratchFolder scratch;
+    EntryRecord shared = entry_named("docs\\a.txt");
+    shared.type = ENTRY_SHARED;
+    write_crafted(scratch / "setup.exe", {entry_named("docs"), shared, entry_named("DOCS")}, FLAG_CHECKSUMS);
+    CommandResult verify = run_verify(scratch / "setup.exe");
+    EXPECT_EQ(verify.status, 0) << verify.err;
+}
+
 // A header whose names or texts are longer than the setup program takes is refused
 // whole (code 24); one that is just within the bounds is read.
 TEST(BuilderUnsafeNames, HeaderNamesAndTextsOverTheirBoundsAreFindings)
