@@ -111,17 +111,24 @@ NameFault path_fault(const char* name)
     }
 }
 
-// A name of the top of the installation folder that the program writes itself.
+// A name that the program's own files at the top of the installation folder
+// stand in the way of: one of them ("Uninstall.EXE", "./uninstall.exe. "), or a
+// path through a folder of that name ("Install.LOG\\a.txt"), which would keep the
+// program from writing its file there.
 bool is_reserved_name(const char* name)
 {
-    const char* end = name + std::strlen(name);
-    for (const char* p = name; p < end; ++p) {
-        if (is_separator(*p))
+    const char* component = name;
+    for (const char* p = name;; ++p) {
+        if (*p != 0 && !is_separator(*p))
+            continue;
+        const char* end = resolved_end(component, p); // empty for "" and "."
+        if (end > component)
+            return equals_no_case(component, end, UNINSTALLER_NAME) || equals_no_case(component, end, INSTALL_LOG_NAME) ||
+                   equals_no_case(component, end, INSTALLED_LIST_NAME);
+        if (*p == 0)
             return false;
+        component = p + 1;
     }
-    end = resolved_end(name, end);
-    return equals_no_case(name, end, UNINSTALLER_NAME) || equals_no_case(name, end, INSTALL_LOG_NAME) ||
-           equals_no_case(name, end, INSTALLED_LIST_NAME);
 }
 
 // The character at p (a UTF-8 sequence, or one byte that starts none) with its

@@ -463,7 +463,12 @@ TEST(NameRules, EachFaultOfANameFromTheArchive)
         {"Uninstall.EXE. ", ENTRY_STARTUP, NameFault::reserved},
         {"install.log", ENTRY_NORMAL, NameFault::reserved},
         {"UNINSTALL.DAT", ENTRY_NORMAL, NameFault::reserved},
+        {".\\Uninstall.EXE", ENTRY_NORMAL, NameFault::reserved},      // the same file at the top
+        {"Uninstall.EXE\\a.txt", ENTRY_NORMAL, NameFault::reserved},   // a folder where it must be written
+        {"install.log./x\\y.txt", ENTRY_STARTUP, NameFault::reserved},
+        {"bin\\Uninstall.EXE", ENTRY_NORMAL, NameFault::none},         // below the top it is nobody's
         {"Install.LOG", ENTRY_FONT, NameFault::none},
+        {"Uninstall.DAT\\a.txt", ENTRY_SHARED, NameFault::none},
         {std::string(256, 'c'), ENTRY_NORMAL, NameFault::too_long},
         {std::string(255, 'c'), ENTRY_NORMAL, NameFault::none},
         {std::string(NAME_MAX_BYTES + 1, 'c'), ENTRY_NORMAL, NameFault::too_long},
