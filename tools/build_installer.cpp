@@ -4,6 +4,7 @@
 #include "archive/file_entry.h"
 #include "archive/name_rules.h"
 #include "tools/build_error.h"
+#include "tools/host.h"
 #include "tools/local_time.h"
 #include "tools/name_messages.h"
 #include "tools/regular_file.h"
@@ -16,16 +17,9 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 
 namespace {
-
-std::string base_name(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string stem(const std::string& name)
 {
@@ -68,17 +62,18 @@ std::vector<SourceFile> item_sources(const Manifest& manifest, const FileItem& i
             throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\" matches no file"));
         return files;
     }
-    std::string path = item.source[0] == '/' ? item.source : manifest.folder + "/" + item.source;
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
+    std::string path = host::is_absolute_path(item.source) ? item.source : manifest.folder + "/" + item.source;
+    host::FileFacts info;
+    std::string problem;
+    if (!host::file_facts(path, true /*follow_links*/, info, problem))
         throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\" does not exist"));
-    if (S_ISDIR(info.st_mode))
+    if (info.kind == host::FileKind::folder)
         throw BuildError(item_message(manifest, item, "source",
                                       "\"" + item.source + "\" is not a file but a folder; write \"" + item.source +
                                           "/**\" to take it with its subfolders"));
-    if (!S_ISREG(info.st_mode))
+    if (info.kind != host::FileKind::regular)
         throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\" is not a file"));
-    files.push_back({path, base_name(path), info.st_mtime, static_cast<int64_t>(info.st_size)});
+    files.push_back({path, host::last_name(path), info.modified, info.size});
     return files;
 }
 
@@ -256,18 +251,16 @@ ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, BuildP
 
 std::vector<std::string> write_image(const ArchiveImage& image, const std::string& output)
 {
-    std::string folder = output.find('/') == std::string::npos ? "." : output.substr(0, output.rfind('/'));
-    if (folder.empty())
-        folder = "/";
-    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
-        mkdir(folder.substr(0, slash).c_str(), 0777);
-    mkdir(folder.c_str(), 0777); // a folder that cannot be made shows when the file is written
+    const std::string folder = host::folder_of(output);
+    std::error_code ignored;
+    std::filesystem::create_directories(host::fs_path(folder), ignored); // a folder that cannot be made shows when the file is written
     std::vector<std::string> paths;
     for (size_t i = 0; i < image.files.size(); ++i)
         paths.push_back(i == 0 ? output : folder + "/" + disk_file_name(i));
     for (size_t i = 0; i < image.files.size(); ++i) {
-        std::string temporary = paths[i] + ".part";
+        const std::filesystem::path temporary = host::fs_path(paths[i] + ".part");
         {
+            errno = 0;
             std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
             if (out)
                 out.write(reinterpret_cast<const char*>(image.files[i].data()),
@@ -275,25 +268,27 @@ std::vector<std::string> write_image(const ArchiveImage& image, const std::strin
             if (out)
                 out.close();
             if (!out) {
-                std::remove(temporary.c_str());
-                throw BuildError("cannot write " + paths[i] + ": " + std::strerror(errno));
+                std::string reason = errno ? host::last_error_text() : "it cannot be written";
+                std::filesystem::remove(temporary, ignored);
+                throw BuildError("cannot write " + paths[i] + ": " + reason);
             }
         }
-        if (std::rename(temporary.c_str(), paths[i].c_str()) != 0) {
-            std::remove(temporary.c_str());
-            throw BuildError("cannot write " + paths[i] + ": " + std::strerror(errno));
+        std::error_code renamed;
+        std::filesystem::rename(temporary, host::fs_path(paths[i]), renamed);
+        if (renamed) {
+            std::filesystem::remove(temporary, ignored);
+            throw BuildError("cannot write " + paths[i] + ": " + renamed.message());
         }
     }
     return paths;
 }
 
-std::string shipped_stub_path(const std::string& arch)
+std::vector<std::string> shipped_stub_paths(const std::string& arch)
 {
-    char self[4096];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        throw BuildError("cannot find the builder's own folder (/proc/self/exe); name a stub with --stub");
-    self[length] = 0;
-    std::string path(self);
-    return path.substr(0, path.rfind('/')) + "/stubs/setup-" + arch + ".exe";
+    std::string self = host::own_program_path();
+    if (self.empty())
+        throw BuildError("cannot find the builder's own folder; name a stub with --stub");
+    const std::string folder = host::folder_of(self);
+    const std::string name = "setup-" + arch + ".exe";
+    return {folder + "/stubs/" + name, folder + "/../lib/quorvane/stubs/" + name};
 }

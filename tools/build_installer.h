@@ -31,8 +31,11 @@ ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, BuildP
 // failed build leaves no half-written installer. Returns the paths written.
 std::vector<std::string> write_image(const ArchiveImage& image, const std::string& output);
 
-// The stub shipped beside the builder: <folder of the running program>/stubs/setup-<arch>.exe.
-std::string shipped_stub_path(const std::string& arch);
+// Where the stub shipped with the builder may stand, relative to the running
+// program's own folder, in the order they are tried: stubs/setup-<arch>.exe
+// beside it (the build tree), then ../lib/quorvane/stubs/setup-<arch>.exe (an
+// installed prefix, the builder in bin/).
+std::vector<std::string> shipped_stub_paths(const std::string& arch);
 
 // The whole content of a file; BuildError naming it when it cannot be read.
 Bytes read_file_bytes(const std::string& path, const std::string& what);

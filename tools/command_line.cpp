@@ -2,6 +2,7 @@
 
 #include "tools/closest_name.h"
 #include "tools/commands.h"
+#include "tools/compressor.h"
 
 #include <CLI/CLI.hpp>
 
@@ -65,6 +66,8 @@ int run_quorvane(int argc, const char* const* argv, std::ostream& out, std::ostr
         ->check(CLI::IsMember({"i686", "x86_64"}))
         ->capture_default_str();
     build_command->add_option("--stub", build.stub, "A bare setup program to use instead of the shipped stub");
+    build_command->add_option("--level", build.level, "The compression level, 1 to 6, instead of the manifest's")
+        ->check(CLI::Range(1, COMPRESSION_LEVEL_COUNT));
     build_command->add_flag("-q,--quiet", quiet, "No progress display and no report; only warnings and errors");
 
     std::string file;

@@ -6,6 +6,7 @@
 #include "tools/build_error.h"
 #include "tools/closest_name.h"
 #include "tools/compressor.h"
+#include "tools/host.h"
 #include "tools/local_time.h"
 #include "tools/name_messages.h"
 #include "tools/regular_file.h"
@@ -203,14 +204,6 @@ private:
     std::set<std::string> taken_;
 };
 
-std::string folder_of(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // key = "inline" or key_file = "path"; not both.
 // true when text is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
 bool is_utf8(const std::string& text)
@@ -251,7 +244,7 @@ std::string text_or_file(TableReader& table, const std::string& key, const std::
     std::string name = table.text(file_key);
     if (name.empty())
         table.fail(node, file_key, "the file name is empty");
-    std::string path = name[0] == '/' ? name : folder + "/" + name;
+    std::string path = host::is_absolute_path(name) ? name : folder + "/" + name;
     std::string content, problem;
     if (!read_whole_file(path, content, problem))
         table.fail(node, file_key, "cannot read " + path + ": " + problem);
@@ -372,7 +365,7 @@ Manifest read_manifest(const std::string& content, const std::string& path)
 
     Manifest manifest;
     manifest.path = path;
-    manifest.folder = folder_of(path);
+    manifest.folder = host::folder_of(path);
     HeaderRecord& header = manifest.header;
     const std::vector<std::string> known_tables = {"product", "flags", "texts", "scripts", "data", "file"};
     for (const auto& [key, node] : root) {
