@@ -54,6 +54,9 @@ int run_quorvane(int argc, const char* const* argv, std::ostream& out, std::ostr
     app.name("quorvane");
     app.set_version_flag("--version", "quorvane " QV_VERSION);
     app.require_subcommand(1);
+    // "/path" is a path on every system, never an option (CLI11 takes "/x" for
+    // one on Windows unless told otherwise).
+    app.allow_windows_style_options(false);
     app.footer("Run quorvane COMMAND --help for a command's options.");
 
     BuildArguments build;
