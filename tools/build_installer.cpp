@@ -51,12 +51,13 @@ std::string item_message(const Manifest& manifest, const FileItem& item, const s
 }
 
 // The files of one [[file]]: the source itself, or what its pattern matches.
-std::vector<SourceFile> item_sources(const Manifest& manifest, const FileItem& item)
+std::vector<SourceFile> item_sources(const Manifest& manifest, const FileItem& item,
+                                     std::vector<std::string>* folders_read)
 {
     std::vector<SourceFile> files;
     if (item.is_glob) {
         std::string problem;
-        if (!expand_source_pattern(manifest.folder, item.source, files, problem))
+        if (!expand_source_pattern(manifest.folder, item.source, files, problem, folders_read))
             throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\": " + problem));
         if (files.empty())
             throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\" matches no file"));
@@ -132,7 +133,8 @@ Bytes read_file_bytes(const std::string& path, const std::string& what)
     return bytes;
 }
 
-std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& newest, BuildProgress* progress)
+std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& newest, BuildProgress* progress,
+                                         std::vector<std::string>* inputs)
 {
     std::vector<EntryRecord> entries;
     std::vector<std::string> paths;          // entries[i] is read from paths[i]
@@ -145,7 +147,7 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
     const bool reproducible = source_date_epoch(epoch);
     // First every name, label, date and duplicate, so that a mistake is found before anything is read.
     for (const FileItem& item : manifest.files) {
-        std::vector<SourceFile> sources = item_sources(manifest, item);
+        std::vector<SourceFile> sources = item_sources(manifest, item, inputs);
         if (item.label_given && sources.size() > 1)
             throw BuildError(item_message(manifest, item, "label",
                                           "one label for a glob that matches " + std::to_string(sources.size()) +
@@ -214,6 +216,8 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
             entries.push_back(std::move(entry));
             paths.push_back(source.path);
             items_of.push_back(&item);
+            if (inputs)
+                inputs->push_back(source.path);
         }
     }
     if (progress)
@@ -240,10 +244,11 @@ FileDate choose_archive_date(const Manifest& manifest, const FileDate& newest)
     return newest;
 }
 
-ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, BuildProgress* progress)
+ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, BuildProgress* progress,
+                             std::vector<std::string>* inputs)
 {
     FileDate newest;
-    std::vector<EntryRecord> entries = collect_entries(manifest, newest, progress);
+    std::vector<EntryRecord> entries = collect_entries(manifest, newest, progress, inputs);
     HeaderRecord header = manifest.header;
     header.archive_date = choose_archive_date(manifest, newest);
     return write_archive(stub, header, std::move(entries), manifest.options, progress);
@@ -290,5 +295,8 @@ std::vector<std::string> shipped_stub_paths(const std::string& arch)
         throw BuildError("cannot find the builder's own folder; name a stub with --stub");
     const std::string folder = host::folder_of(self);
     const std::string name = "setup-" + arch + ".exe";
-    return {folder + "/stubs/" + name, folder + "/../lib/quorvane/stubs/" + name};
+    std::vector<std::string> places;
+    for (const std::string& place : {folder + "/stubs/" + name, folder + "/../lib/quorvane/stubs/" + name})
+        places.push_back(host::utf8_text(host::fs_path(place).lexically_normal()));
+    return places;
 }

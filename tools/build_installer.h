@@ -15,8 +15,10 @@
 // file, line and key, found before any source is read. Source dates are local
 // time; with SOURCE_DATE_EPOCH set they are universal time and none is later
 // than it. newest receives the newest source file's date (month 0 when there
-// is none).
-std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& newest, BuildProgress* progress);
+// is none). inputs (may be null) receives every file read and every folder
+// whose names a pattern read.
+std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& newest, BuildProgress* progress,
+                                         std::vector<std::string>* inputs = nullptr);
 
 // The archive date: the manifest's, else SOURCE_DATE_EPOCH (taken as universal
 // time, so that one value gives the same bytes everywhere), else the newest
@@ -24,7 +26,8 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
 FileDate choose_archive_date(const Manifest& manifest, const FileDate& newest);
 
 // The whole build: entries, date, archive image.
-ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, BuildProgress* progress);
+ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, BuildProgress* progress,
+                             std::vector<std::string>* inputs = nullptr);
 
 // Writes files[0] to output and the continuation files beside it ("Disk2.QVN",
 // ...). Each file is written under a temporary name and then renamed, so a

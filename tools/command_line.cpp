@@ -71,6 +71,8 @@ int run_quorvane(int argc, const char* const* argv, std::ostream& out, std::ostr
     build_command->add_option("--stub", build.stub, "A bare setup program to use instead of the shipped stub");
     build_command->add_option("--level", build.level, "The compression level, 1 to 6, instead of the manifest's")
         ->check(CLI::Range(1, COMPRESSION_LEVEL_COUNT));
+    build_command->add_option("--depfile", build.depfile,
+                              "Also write the build's input files to this file, as make and Ninja read them");
     build_command->add_flag("-q,--quiet", quiet, "No progress display and no report; only warnings and errors");
 
     std::string file;

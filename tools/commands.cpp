@@ -5,6 +5,7 @@
 #include "tools/archive_inspect.h"
 #include "tools/build_error.h"
 #include "tools/build_installer.h"
+#include "tools/depfile.h"
 #include "tools/host.h"
 #include "tools/local_time.h"
 #include "tools/progress_display.h"
@@ -217,9 +218,14 @@ int command_build(const BuildArguments& arguments, std::ostream& out, std::ostre
         if (arguments.level != 0)
             manifest.options.level = arguments.level;
         Bytes stub = read_file_bytes(stub_path, "stub");
-        ArchiveImage image = build_installer(manifest, stub, progress);
+        std::vector<std::string> inputs = {arguments.manifest};
+        inputs.insert(inputs.end(), manifest.text_files.begin(), manifest.text_files.end());
+        inputs.push_back(stub_path);
+        ArchiveImage image = build_installer(manifest, stub, progress, &inputs);
         display.end();
         std::vector<std::string> written = write_image(image, arguments.output);
+        if (!arguments.depfile.empty())
+            write_depfile(arguments.depfile, depfile_text(arguments.output, inputs));
         for (size_t i = 0; i < written.size() && !arguments.quiet; ++i)
             out << "wrote " << written[i] << " (" << image.files[i].size() << " bytes)\n";
         std::string stale = host::folder_of(arguments.output) + "/" + disk_file_name(image.files.size());

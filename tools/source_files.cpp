@@ -46,8 +46,9 @@ bool is_folder(const std::string& path, bool follow_links)
 // Walks the folders below the base, one pattern component per level.
 class TreeWalk {
 public:
-    TreeWalk(std::vector<std::string> pattern, std::string real_base, std::vector<SourceFile>& files)
-        : pattern_(std::move(pattern)), real_base_(std::move(real_base)), files_(files)
+    TreeWalk(std::vector<std::string> pattern, std::string real_base, std::vector<SourceFile>& files,
+             std::vector<std::string>* folders_read)
+        : pattern_(std::move(pattern)), real_base_(std::move(real_base)), files_(files), folders_read_(folders_read)
     {
     }
 
@@ -130,6 +131,8 @@ private:
 
     bool list(const std::string& folder, std::vector<std::string>& names)
     {
+        if (folders_read_)
+            folders_read_->push_back(folder);
         // Names in UTF-8, sorted by their bytes: the same order on every system.
         std::error_code error;
         std::filesystem::directory_iterator entries(host::fs_path(folder), error), end;
@@ -146,12 +149,13 @@ private:
     std::vector<std::string> pattern_;
     std::string real_base_;
     std::vector<SourceFile>& files_;
+    std::vector<std::string>* folders_read_;
 };
 
 } // namespace
 
 bool expand_source_pattern(const std::string& folder, const std::string& pattern, std::vector<SourceFile>& files,
-                           std::string& problem)
+                           std::string& problem, std::vector<std::string>* folders_read)
 {
     files.clear();
     std::vector<std::string> parts = components_of(pattern);
@@ -172,7 +176,7 @@ bool expand_source_pattern(const std::string& folder, const std::string& pattern
         rest.push_back("*");
     if (!is_folder(base, true /*follow_links*/))
         return true; // nothing there to match
-    TreeWalk walk(rest, real_path(base), files);
+    TreeWalk walk(rest, real_path(base), files, folders_read);
     if (!walk.walk(base, "", 0)) {
         problem = walk.problem;
         return false;
