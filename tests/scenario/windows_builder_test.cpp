@@ -94,7 +94,8 @@ protected:
         char pattern[] = "/tmp/qv-windows-builder-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = new std::string(pattern);
-        const fs::path product = fs::path(*folder_) / "product";
+        // The manifest's own path holds a space and names in two scripts.
+        const fs::path product = fs::path(*folder_) / "продукт é";
         const time_t old_date = 1577880000;   // 2020-01-01 12:00 UTC
         const time_t later_date = 1924992000; // 2031-01-01 UTC, after the epoch below
         write_file(product / "dist/readme.txt", "Read me.\r\n", old_date);
@@ -128,7 +129,7 @@ protected:
         folder_ = nullptr;
     }
 
-    static std::string product(const std::string& name) { return *folder_ + "/product/" + name; }
+    static std::string product(const std::string& name) { return *folder_ + "/продукт é/" + name; }
     static std::string out(const std::string& name) { return *folder_ + "/" + name; }
 
     static std::string* folder_;
@@ -179,7 +180,7 @@ TEST_P(WindowsBuilder, GivesTheSameBytesAsTheLinuxBuilder)
     ScopedVariable zone("TZ", build.time_zone);
     const std::string level = std::to_string(build.level);
     const std::string linux_folder = out(std::string("linux-") + build.name);
-    const std::string windows_folder = out(std::string("windows-") + build.name);
+    const std::string windows_folder = out(std::string("выход-windows-") + build.name);
 
     Ended native = run_native({"build", product("manifest.toml"), "-o", linux_folder + "/setup.exe", "--arch",
                                "x86_64", "--level", level});
