@@ -270,6 +270,39 @@ TEST_F(WindowsBuilderReads, ListsVerifiesAndExtractsNamesInAnyLanguage)
     EXPECT_EQ(info.st_mtime, 1577880000);
 }
 
+// cmake --install of the Windows build: quorvane.exe in bin/ finds the stub of
+// lib/quorvane/stubs/ from its own file, and names both places for a stub that
+// is not there.
+TEST_F(WindowsBuilderReads, AnInstalledBuilderFindsItsStubFromItsOwnFolder)
+{
+    ScopedVariable epoch("SOURCE_DATE_EPOCH", "1700000000");
+    const std::string prefix = out("installed prefix");
+    std::string install = shell_quoted(QV_CMAKE_COMMAND) + " --install " + shell_quoted(QV_WIN64_BUILD) +
+                          " --prefix " + shell_quoted(prefix) + " >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    for (const char* file : {"bin/quorvane.exe", "lib/quorvane/stubs/setup-x86_64.exe",
+                             "lib/cmake/Quorvane/QuorvaneConfig.cmake"})
+        EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
+
+    const std::string installed = prefix + "/bin/quorvane.exe";
+    Ended built = run_without_input(installed, {"build", product("manifest.toml"), "-o", out("installed/setup.exe"),
+                                                "--arch", "x86_64", "-q"});
+    ASSERT_EQ(built.exit_code, 0) << built.output << built.errors;
+    Ended native = run_native({"build", product("manifest.toml"), "-o", out("native/setup.exe"), "--arch", "x86_64",
+                               "-q"});
+    ASSERT_EQ(native.exit_code, 0) << native.errors;
+    EXPECT_TRUE(read_file(out("installed/setup.exe")) == read_file(out("native/setup.exe")));
+
+    Ended no_stub = run_without_input(installed, {"build", product("manifest.toml"), "-o", out("i686/setup.exe")});
+    EXPECT_EQ(no_stub.exit_code, 1);
+    const std::string bin = wine_path(prefix) + "\\bin";
+    EXPECT_NE(no_stub.errors.find("no stub for i686 at " + bin + "\\stubs\\setup-i686.exe nor at " +
+                                  wine_path(prefix) + "\\lib\\quorvane\\stubs\\setup-i686.exe"),
+              std::string::npos)
+        << no_stub.errors;
+    EXPECT_FALSE(fs::exists(out("i686/setup.exe")));
+}
+
 TEST_F(WindowsBuilderReads, AFailedBuildNamesTheProblemAndWritesNothing)
 {
     const std::string manifest = out("broken/manifest.toml");
