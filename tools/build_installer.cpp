@@ -258,7 +258,8 @@ std::vector<std::string> write_image(const ArchiveImage& image, const std::strin
 {
     const std::string folder = host::folder_of(output);
     std::error_code ignored;
-    std::filesystem::create_directories(host::fs_path(folder), ignored); // a folder that cannot be made shows when the file is written
+    // A folder that cannot be made shows when the file is written.
+    std::filesystem::create_directories(host::fs_path(folder), ignored);
     std::vector<std::string> paths;
     for (size_t i = 0; i < image.files.size(); ++i)
         paths.push_back(i == 0 ? output : folder + "/" + disk_file_name(i));

@@ -1,7 +1,7 @@
 // The builder's system interface on Windows: wide-character calls throughout,
 // so that names in any language arrive whole whatever the ANSI code page.
-// (The builder's only files besides system/ and console/ that include windows.h:
-// system/ is the setup program's layer, which has no std::string.)
+// This file and safe_write_windows.cpp are the builder's only files that include
+// windows.h: system/, where the setup program's Win32 owners live, has no std::string.
 #include "tools/host.h"
 
 #include <windows.h>
@@ -44,8 +44,9 @@ bool file_facts(const std::string& path, bool follow_links, FileFacts& facts, st
     }
     if (is_link) {
         // The target's facts: the handle is opened on what the link leads to.
-        HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         BY_HANDLE_FILE_INFORMATION target {};
         if (file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file, &target)) {
             problem = system_error_text(GetLastError());

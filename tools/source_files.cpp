@@ -121,7 +121,8 @@ private:
         bool inside = real == real_base_ || real.compare(0, real_base_.size() + 1, real_base_ + "/") == 0;
         if (!inside) {
             problem = path + " is a link to " + real + ", outside " + real_base_ + "; name " +
-                      (target.kind == host::FileKind::folder ? "that folder" : "that file") + " in a [[file]] of its own to ship it";
+                      (target.kind == host::FileKind::folder ? "that folder" : "that file") +
+                      " in a [[file]] of its own to ship it";
             return false;
         }
         if (target.kind == host::FileKind::regular)

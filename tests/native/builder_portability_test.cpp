@@ -144,8 +144,9 @@ TEST(BuilderLevel, TheOptionReplacesTheManifestsLevel)
     write_text(folder / "data.txt", content);
     write_bytes(folder / "stub.exe", fake_stub());
     const std::string files = "[[file]]\nsource = \"data.txt\"\ndate = \"none\"\n";
-    write_text(folder / "level1.toml", "[product]\nname = \"P\"\ndate = \"2024-01-01 00:00:00\"\n[data]\nlevel = 1\n" + files);
-    write_text(folder / "level6.toml", "[product]\nname = \"P\"\ndate = \"2024-01-01 00:00:00\"\n[data]\nlevel = 6\n" + files);
+    const std::string product = "[product]\nname = \"P\"\ndate = \"2024-01-01 00:00:00\"\n";
+    write_text(folder / "level1.toml", product + "[data]\nlevel = 1\n" + files);
+    write_text(folder / "level6.toml", product + "[data]\nlevel = 6\n" + files);
 
     ASSERT_EQ(run_build(folder / "level1.toml", folder / "one.exe", folder / "stub.exe").status, 0);
     ASSERT_EQ(run_build(folder / "level6.toml", folder / "six.exe", folder / "stub.exe").status, 0);

@@ -285,8 +285,8 @@ TEST_F(WindowsBuilderReads, AnInstalledBuilderFindsItsStubFromItsOwnFolder)
         EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
 
     const std::string installed = prefix + "/bin/quorvane.exe";
-    Ended built = run_without_input(installed, {"build", product("manifest.toml"), "-o", out("installed/setup.exe"),
-                                                "--arch", "x86_64", "-q"});
+    Ended built = run_without_input(
+        installed, {"build", product("manifest.toml"), "-o", out("installed/setup.exe"), "--arch", "x86_64", "-q"});
     ASSERT_EQ(built.exit_code, 0) << built.output << built.errors;
     Ended native = run_native({"build", product("manifest.toml"), "-o", out("native/setup.exe"), "--arch", "x86_64",
                                "-q"});
