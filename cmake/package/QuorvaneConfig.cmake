@@ -14,7 +14,10 @@
 # scripts, sources, a folder a pattern reads), the stub, the builder or a
 # DEPENDS item changes: the builder writes the inputs it read to a dependency
 # file that the Makefile and Ninja generators read.
-cmake_minimum_required(VERSION 3.20)
+if(CMAKE_VERSION VERSION_LESS 3.20)
+    # The Makefile generators read a custom command's dependency file from 3.20 on.
+    message(FATAL_ERROR "The Quorvane package needs CMake 3.20 or later, not ${CMAKE_VERSION}")
+endif()
 
 get_filename_component(_quorvane_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
 if(NOT TARGET Quorvane::quorvane)

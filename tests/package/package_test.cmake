@@ -2,7 +2,8 @@
 # product of product/ against it (find_package(Quorvane), quorvane_add_installer)
 # and checks its installer with the installed builder: once built, built again
 # when the generated file, the manifest or the builder changes, and left alone
-# when nothing did.
+# when nothing did. A call of quorvane_add_installer with a mistake stops the
+# configuration with a message that names it.
 # cmake -DBUILD_DIR=... -DWORK_DIR=... -DPRODUCT_DIR=... -P package_test.cmake
 cmake_minimum_required(VERSION 3.20)
 
@@ -73,3 +74,31 @@ file(TOUCH ${quorvane})
 run(out ${CMAKE_COMMAND} --build ${build})
 expect_match("${out}" "Building the installer" "the build after the builder changed")
 run(out ${quorvane} verify ${installer})
+
+# Mistakes in the call: each configuration fails and says what is wrong.
+set(mistakes
+    "MANIFEST m.toml ARCH arm|ARCH is i686 or x86_64, not \"arm\""
+    "MANIFEST m.toml LEVEL 9|LEVEL is 1 to 6, not \"9\""
+    "ARCH x86_64|MANIFEST is required"
+    "MANIFEST m.toml STUB x.exe|unknown arguments: STUB")
+set(index 0)
+foreach(mistake IN LISTS mistakes)
+    string(REPLACE "|" ";" mistake "${mistake}")
+    list(GET mistake 0 arguments)
+    list(GET mistake 1 message)
+    set(project ${WORK_DIR}/mistake-${index})
+    file(WRITE ${project}/CMakeLists.txt
+         "cmake_minimum_required(VERSION 3.20)\nproject(mistake LANGUAGES NONE)\n"
+         "find_package(Quorvane REQUIRED)\nquorvane_add_installer(bad ${arguments})\n")
+    execute_process(COMMAND ${CMAKE_COMMAND} -S ${project} -B ${project}/build -DCMAKE_PREFIX_PATH=${prefix}
+                    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(status EQUAL 0)
+        message(FATAL_ERROR "quorvane_add_installer(bad ${arguments}) was accepted")
+    endif()
+    string(REGEX REPLACE "[ \n]+" " " said "${err}")
+    string(FIND "${said}" "quorvane_add_installer(bad): ${message}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "quorvane_add_installer(bad ${arguments}): expected \"${message}\" in:\n${err}")
+    endif()
+    math(EXPR index "${index} + 1")
+endforeach()
