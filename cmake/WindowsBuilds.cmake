@@ -13,6 +13,9 @@ set(QV_WIN64_DIR ${CMAKE_BINARY_DIR}/win64)
 set(QV_WIN32_DIR ${CMAKE_BINARY_DIR}/win32)
 set(QV_STUB_X86_64 ${QV_WIN64_DIR}/installer/setup.exe)
 set(QV_STUB_I686 ${QV_WIN32_DIR}/installer/setup.exe)
+# The builder for Windows: made by the x86_64 build only (one Windows builder
+# is enough to ship; the i686 build stays the stub's).
+set(QV_WINDOWS_QUORVANE ${QV_WIN64_DIR}/tools/quorvane.exe)
 
 ExternalProject_Add(windows_x86_64
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
@@ -21,9 +24,10 @@ ExternalProject_Add(windows_x86_64
                -DCMAKE_BUILD_TYPE=MinSizeRel
                -DQV_BUILD_TESTS=${QV_BUILD_TESTS}
                -DQV_WINE_RUN=${QV_WINE_RUN}
+               -DQV_WINDOWS_BUILDER=ON
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
-    BUILD_BYPRODUCTS ${QV_STUB_X86_64})
+    BUILD_BYPRODUCTS ${QV_STUB_X86_64} ${QV_WINDOWS_QUORVANE})
 
 ExternalProject_Add(windows_i686
     SOURCE_DIR ${CMAKE_SOURCE_DIR}

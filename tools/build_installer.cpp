@@ -4,6 +4,7 @@
 #include "archive/file_entry.h"
 #include "archive/name_rules.h"
 #include "tools/build_error.h"
+#include "tools/host.h"
 #include "tools/local_time.h"
 #include "tools/name_messages.h"
 #include "tools/regular_file.h"
@@ -16,16 +17,9 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 
 namespace {
-
-std::string base_name(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string stem(const std::string& name)
 {
@@ -48,28 +42,30 @@ std::string item_message(const Manifest& manifest, const FileItem& item, const s
 }
 
 // The files of one [[file]]: the source itself, or what its pattern matches.
-std::vector<SourceFile> item_sources(const Manifest& manifest, const FileItem& item)
+std::vector<SourceFile> item_sources(const Manifest& manifest, const FileItem& item,
+                                     std::vector<std::string>* folders_read)
 {
     std::vector<SourceFile> files;
     if (item.is_glob) {
         std::string problem;
-        if (!expand_source_pattern(manifest.folder, item.source, files, problem))
+        if (!expand_source_pattern(manifest.folder, item.source, files, problem, folders_read))
             throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\": " + problem));
         if (files.empty())
             throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\" matches no file"));
         return files;
     }
-    std::string path = item.source[0] == '/' ? item.source : manifest.folder + "/" + item.source;
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
+    std::string path = host::is_absolute_path(item.source) ? item.source : manifest.folder + "/" + item.source;
+    host::FileFacts info;
+    std::string problem;
+    if (!host::file_facts(path, true /*follow_links*/, info, problem))
         throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\" does not exist"));
-    if (S_ISDIR(info.st_mode))
+    if (info.kind == host::FileKind::folder)
         throw BuildError(item_message(manifest, item, "source",
                                       "\"" + item.source + "\" is not a file but a folder; write \"" + item.source +
                                           "/**\" to take it with its subfolders"));
-    if (!S_ISREG(info.st_mode))
+    if (info.kind != host::FileKind::regular)
         throw BuildError(item_message(manifest, item, "source", "\"" + item.source + "\" is not a file"));
-    files.push_back({path, base_name(path), info.st_mtime, static_cast<int64_t>(info.st_size)});
+    files.push_back({path, host::last_name(path), info.modified, info.size});
     return files;
 }
 
@@ -128,7 +124,8 @@ Bytes read_file_bytes(const std::string& path, const std::string& what)
     return bytes;
 }
 
-std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& newest, BuildProgress* progress)
+std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& newest, BuildProgress* progress,
+                                         std::vector<std::string>* inputs)
 {
     std::vector<EntryRecord> entries;
     std::vector<std::string> paths;          // entries[i] is read from paths[i]
@@ -141,7 +138,7 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
     const bool reproducible = source_date_epoch(epoch);
     // First every name, label, date and duplicate, so that a mistake is found before anything is read.
     for (const FileItem& item : manifest.files) {
-        std::vector<SourceFile> sources = item_sources(manifest, item);
+        std::vector<SourceFile> sources = item_sources(manifest, item, inputs);
         if (item.label_given && sources.size() > 1)
             throw BuildError(item_message(manifest, item, "label",
                                           "one label for a glob that matches " + std::to_string(sources.size()) +
@@ -213,6 +210,8 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
             entries.push_back(std::move(entry));
             paths.push_back(source.path);
             items_of.push_back(&item);
+            if (inputs)
+                inputs->push_back(source.path);
         }
     }
     if (progress)
@@ -239,10 +238,11 @@ FileDate choose_archive_date(const Manifest& manifest, const FileDate& newest)
     return newest;
 }
 
-ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, BuildProgress* progress)
+ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, BuildProgress* progress,
+                             std::vector<std::string>* inputs)
 {
     FileDate newest;
-    std::vector<EntryRecord> entries = collect_entries(manifest, newest, progress);
+    std::vector<EntryRecord> entries = collect_entries(manifest, newest, progress, inputs);
     HeaderRecord header = manifest.header;
     header.archive_date = choose_archive_date(manifest, newest);
     return write_archive(stub, header, std::move(entries), manifest.options, progress);
@@ -250,18 +250,17 @@ ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, BuildP
 
 std::vector<std::string> write_image(const ArchiveImage& image, const std::string& output)
 {
-    std::string folder = output.find('/') == std::string::npos ? "." : output.substr(0, output.rfind('/'));
-    if (folder.empty())
-        folder = "/";
-    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
-        mkdir(folder.substr(0, slash).c_str(), 0777);
-    mkdir(folder.c_str(), 0777); // a folder that cannot be made shows when the file is written
+    const std::string folder = host::folder_of(output);
+    std::error_code ignored;
+    // A folder that cannot be made shows when the file is written.
+    std::filesystem::create_directories(host::fs_path(folder), ignored);
     std::vector<std::string> paths;
     for (size_t i = 0; i < image.files.size(); ++i)
         paths.push_back(i == 0 ? output : folder + "/" + disk_file_name(i));
     for (size_t i = 0; i < image.files.size(); ++i) {
-        std::string temporary = paths[i] + ".part";
+        const std::filesystem::path temporary = host::fs_path(paths[i] + ".part");
         {
+            errno = 0;
             std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
             if (out)
                 out.write(reinterpret_cast<const char*>(image.files[i].data()),
@@ -269,25 +268,30 @@ std::vector<std::string> write_image(const ArchiveImage& image, const std::strin
             if (out)
                 out.close();
             if (!out) {
-                std::remove(temporary.c_str());
-                throw BuildError("cannot write " + paths[i] + ": " + std::strerror(errno));
+                std::string reason = errno ? host::last_error_text() : "it cannot be written";
+                std::filesystem::remove(temporary, ignored);
+                throw BuildError("cannot write " + paths[i] + ": " + reason);
             }
         }
-        if (std::rename(temporary.c_str(), paths[i].c_str()) != 0) {
-            std::remove(temporary.c_str());
-            throw BuildError("cannot write " + paths[i] + ": " + std::strerror(errno));
+        std::error_code renamed;
+        std::filesystem::rename(temporary, host::fs_path(paths[i]), renamed);
+        if (renamed) {
+            std::filesystem::remove(temporary, ignored);
+            throw BuildError("cannot write " + paths[i] + ": " + renamed.message());
         }
     }
     return paths;
 }
 
-std::string shipped_stub_path(const std::string& arch)
+std::vector<std::string> shipped_stub_paths(const std::string& arch)
 {
-    char self[4096];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        throw BuildError("cannot find the builder's own folder (/proc/self/exe); name a stub with --stub");
-    self[length] = 0;
-    std::string path(self);
-    return path.substr(0, path.rfind('/')) + "/stubs/setup-" + arch + ".exe";
+    std::string self = host::own_program_path();
+    if (self.empty())
+        throw BuildError("cannot find the builder's own folder; name a stub with --stub");
+    const std::string folder = host::folder_of(self);
+    const std::string name = "setup-" + arch + ".exe";
+    std::vector<std::string> places;
+    for (const std::string& place : {folder + "/stubs/" + name, folder + "/../lib/quorvane/stubs/" + name})
+        places.push_back(host::utf8_text(host::fs_path(place).lexically_normal()));
+    return places;
 }

@@ -15,8 +15,10 @@
 // file, line and key, found before any source is read. Source dates are local
 // time; with SOURCE_DATE_EPOCH set they are universal time and none is later
 // than it. newest receives the newest source file's date (month 0 when there
-// is none).
-std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& newest, BuildProgress* progress);
+// is none). inputs (may be null) receives every file read and every folder
+// whose names a pattern read.
+std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& newest, BuildProgress* progress,
+                                         std::vector<std::string>* inputs = nullptr);
 
 // The archive date: the manifest's, else SOURCE_DATE_EPOCH (taken as universal
 // time, so that one value gives the same bytes everywhere), else the newest
@@ -24,15 +26,19 @@ std::vector<EntryRecord> collect_entries(const Manifest& manifest, FileDate& new
 FileDate choose_archive_date(const Manifest& manifest, const FileDate& newest);
 
 // The whole build: entries, date, archive image.
-ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, BuildProgress* progress);
+ArchiveImage build_installer(const Manifest& manifest, const Bytes& stub, BuildProgress* progress,
+                             std::vector<std::string>* inputs = nullptr);
 
 // Writes files[0] to output and the continuation files beside it ("Disk2.QVN",
 // ...). Each file is written under a temporary name and then renamed, so a
 // failed build leaves no half-written installer. Returns the paths written.
 std::vector<std::string> write_image(const ArchiveImage& image, const std::string& output);
 
-// The stub shipped beside the builder: <folder of the running program>/stubs/setup-<arch>.exe.
-std::string shipped_stub_path(const std::string& arch);
+// Where the stub shipped with the builder may stand, relative to the running
+// program's own folder, in the order they are tried: stubs/setup-<arch>.exe
+// beside it (the build tree), then ../lib/quorvane/stubs/setup-<arch>.exe (an
+// installed prefix, the builder in bin/).
+std::vector<std::string> shipped_stub_paths(const std::string& arch);
 
 // The whole content of a file; BuildError naming it when it cannot be read.
 Bytes read_file_bytes(const std::string& path, const std::string& what);

@@ -2,6 +2,7 @@
 
 #include "tools/closest_name.h"
 #include "tools/commands.h"
+#include "tools/compressor.h"
 
 #include <CLI/CLI.hpp>
 
@@ -53,6 +54,9 @@ int run_quorvane(int argc, const char* const* argv, std::ostream& out, std::ostr
     app.name("quorvane");
     app.set_version_flag("--version", "quorvane " QV_VERSION);
     app.require_subcommand(1);
+    // "/path" is a path on every system, never an option (CLI11 takes "/x" for
+    // one on Windows unless told otherwise).
+    app.allow_windows_style_options(false);
     app.footer("Run quorvane COMMAND --help for a command's options.");
 
     BuildArguments build;
@@ -65,6 +69,10 @@ int run_quorvane(int argc, const char* const* argv, std::ostream& out, std::ostr
         ->check(CLI::IsMember({"i686", "x86_64"}))
         ->capture_default_str();
     build_command->add_option("--stub", build.stub, "A bare setup program to use instead of the shipped stub");
+    build_command->add_option("--level", build.level, "The compression level, 1 to 6, instead of the manifest's")
+        ->check(CLI::Range(1, COMPRESSION_LEVEL_COUNT));
+    build_command->add_option("--depfile", build.depfile,
+                              "Also write the build's input files to this file, as make and Ninja read them");
     build_command->add_flag("-q,--quiet", quiet, "No progress display and no report; only warnings and errors");
 
     std::string file;

@@ -5,6 +5,8 @@
 #include "tools/archive_inspect.h"
 #include "tools/build_error.h"
 #include "tools/build_installer.h"
+#include "tools/depfile.h"
+#include "tools/host.h"
 #include "tools/local_time.h"
 #include "tools/progress_display.h"
 #include "tools/safe_write.h"
@@ -14,7 +16,7 @@
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
+#include <system_error>
 
 namespace {
 
@@ -146,7 +148,7 @@ bool print_entries(const Inspection& inspection, std::ostream& out, std::ostream
 // Writes one entry below folder as its content is read, and prints its path;
 // false, with a message, when it cannot. A file that cannot be written whole is
 // removed.
-bool write_entry(EntryVisit& visit, const Descriptor& root, const std::string& folder, std::ostream& out,
+bool write_entry(EntryVisit& visit, const OutputFolder& root, const std::string& folder, std::ostream& out,
                  std::ostream& err)
 {
     const FileEntry& entry = visit.entry();
@@ -201,22 +203,34 @@ int command_build(const BuildArguments& arguments, std::ostream& out, std::ostre
         if (stub_path.empty()) {
             if (arguments.arch != "i686" && arguments.arch != "x86_64")
                 throw BuildError("unknown architecture \"" + arguments.arch + "\" (i686 or x86_64)");
-            stub_path = shipped_stub_path(arguments.arch);
-            if (access(stub_path.c_str(), R_OK) != 0)
-                throw BuildError("no stub for " + arguments.arch + " at " + stub_path +
+            std::vector<std::string> places = shipped_stub_paths(arguments.arch);
+            for (const std::string& place : places) {
+                std::error_code error;
+                if (std::filesystem::exists(host::fs_path(place), error)) {
+                    stub_path = place;
+                    break;
+                }
+            }
+            if (stub_path.empty())
+                throw BuildError("no stub for " + arguments.arch + " at " + places[0] + " nor at " + places[1] +
                                  " (build the Windows programs, or name a stub with --stub FILE)");
         }
+        if (arguments.level != 0)
+            manifest.options.level = arguments.level;
         Bytes stub = read_file_bytes(stub_path, "stub");
-        ArchiveImage image = build_installer(manifest, stub, progress);
+        std::vector<std::string> inputs = {arguments.manifest};
+        inputs.insert(inputs.end(), manifest.text_files.begin(), manifest.text_files.end());
+        inputs.push_back(stub_path);
+        ArchiveImage image = build_installer(manifest, stub, progress, &inputs);
         display.end();
         std::vector<std::string> written = write_image(image, arguments.output);
+        if (!arguments.depfile.empty())
+            write_depfile(arguments.depfile, depfile_text(arguments.output, inputs));
         for (size_t i = 0; i < written.size() && !arguments.quiet; ++i)
             out << "wrote " << written[i] << " (" << image.files[i].size() << " bytes)\n";
-        std::string folder = arguments.output.find('/') == std::string::npos
-                                 ? "."
-                                 : arguments.output.substr(0, arguments.output.rfind('/'));
-        std::string stale = folder + "/" + disk_file_name(image.files.size());
-        if (access(stale.c_str(), F_OK) == 0)
+        std::string stale = host::folder_of(arguments.output) + "/" + disk_file_name(image.files.size());
+        std::error_code error;
+        if (std::filesystem::exists(host::fs_path(stale), error))
             err << "warning: " << stale << " is left from an earlier build and is not part of this one\n";
         return 0;
     } catch (const BuildError& error) {
@@ -277,7 +291,7 @@ int command_extract(const std::string& file, const std::string& folder, std::ost
         return 1;
     }
     std::string problem;
-    Descriptor root = open_folder(folder, problem);
+    OutputFolder root = open_folder(folder, problem);
     if (!root.is_open()) {
         err << "quorvane extract: cannot create " << folder << ": " << problem << "\n";
         return 1;

@@ -10,6 +10,8 @@ struct BuildArguments {
     std::string output = "setup.exe";
     std::string arch = "i686";
     std::string stub; // empty: the stub shipped beside the builder for arch
+    int level = 0;    // the compression level; 0 keeps the manifest's
+    std::string depfile; // where to write the inputs of the build for make and Ninja; "" for nowhere
     bool show_progress = false; // a progress line on err (the caller knows it is a terminal)
     bool quiet = false;         // no "wrote" lines: only warnings and errors
 };

@@ -2,9 +2,7 @@
 
 #include "tools/regular_file.h"
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "tools/host.h"
 
 DiskArchiveFile::~DiskArchiveFile()
 {
@@ -13,55 +11,50 @@ DiskArchiveFile::~DiskArchiveFile()
 
 void DiskArchiveFile::close()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    if (file_.is_open())
+        file_.close();
+    file_.clear();
 }
 
 bool DiskArchiveFile::open(const std::string& path)
 {
     close();
     int64_t size = 0;
-    fd_ = open_regular_file(path, size, problem_);
-    return fd_ >= 0;
+    if (open_regular_file(path, file_, size, problem_))
+        return true;
+    close();
+    return false;
 }
 
 int64_t DiskArchiveFile::size()
 {
-    struct stat info {};
-    if (fd_ < 0 || fstat(fd_, &info) != 0)
+    if (!file_.is_open())
         return -1;
-    return static_cast<int64_t>(info.st_size);
+    file_.clear();
+    file_.seekg(0, std::ios::end);
+    std::streamoff end = file_.tellg();
+    return file_ ? static_cast<int64_t>(end) : -1;
 }
 
 bool DiskArchiveFile::read_at(int64_t position, void* dest, int32_t n)
 {
-    if (fd_ < 0 || position < 0 || n < 0)
+    if (!file_.is_open() || position < 0 || n < 0)
         return false;
-    auto* to = static_cast<char*>(dest);
-    while (n > 0) {
-        ssize_t got = pread(fd_, to, static_cast<size_t>(n), static_cast<off_t>(position));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        to += got;
-        position += got;
-        n -= static_cast<int32_t>(got);
-    }
-    return true;
+    file_.clear();
+    file_.seekg(static_cast<std::streamoff>(position));
+    file_.read(static_cast<char*>(dest), n);
+    return file_.gcount() == n;
 }
 
 DiskArchiveFiles::DiskArchiveFiles(const std::string& program_path) : program_path_(program_path)
 {
-    size_t slash = program_path.rfind('/');
-    folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : program_path.substr(0, slash);
+    folder_ = host::folder_of(program_path);
     program_.open(program_path);
 }
 
 std::string DiskArchiveFiles::piece_path(int disk) const
 {
-    return (folder_ == "/" ? "" : folder_) + "/" + continuation_name(disk).c_str();
+    return (folder_ == "/" || folder_ == "\\" ? "" : folder_) + "/" + continuation_name(disk).c_str();
 }
 
 ArchiveFile* DiskArchiveFiles::open_piece(int disk)

@@ -1,10 +1,11 @@
 // The files of a built installer as the builder reads them back: the program
-// file and the continuation pieces beside it, read with pread. A piece that is
+// file and the continuation pieces beside it. A piece that is
 // missing, or is no regular file, cannot be had (open_piece gives null).
 #pragma once
 
 #include "archive/archive_layout.h"
 
+#include <fstream>
 #include <string>
 
 // One regular file opened for reading; size() is -1 when it is not open.
@@ -17,7 +18,7 @@ public:
 
     // False, nothing open, when path is not a regular file that can be read.
     bool open(const std::string& path);
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return file_.is_open(); }
     // Why the last open failed ("No such file or directory", "it is a folder").
     const std::string& problem() const { return problem_; }
 
@@ -26,7 +27,7 @@ public:
 
 private:
     void close();
-    int fd_ = -1;
+    std::ifstream file_;
     std::string problem_;
 };
 

@@ -1,14 +1,12 @@
 #include "tools/local_time.h"
 
+#include "tools/host.h"
+
 #include <cstdio>
 
 FileDate file_date_from_time(time_t moment, bool utc)
 {
-    struct tm fields {};
-    if (utc)
-        gmtime_r(&moment, &fields);
-    else
-        localtime_r(&moment, &fields);
+    const std::tm fields = utc ? host::utc_fields(moment) : host::local_fields(moment);
     FileDate date;
     date.year = fields.tm_year + 1900;
     date.month = fields.tm_mon + 1;

@@ -6,6 +6,7 @@
 #include "tools/build_error.h"
 #include "tools/closest_name.h"
 #include "tools/compressor.h"
+#include "tools/host.h"
 #include "tools/local_time.h"
 #include "tools/name_messages.h"
 #include "tools/regular_file.h"
@@ -203,14 +204,6 @@ private:
     std::set<std::string> taken_;
 };
 
-std::string folder_of(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // key = "inline" or key_file = "path"; not both.
 // true when text is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
 bool is_utf8(const std::string& text)
@@ -236,7 +229,8 @@ bool is_utf8(const std::string& text)
     return true;
 }
 
-std::string text_or_file(TableReader& table, const std::string& key, const std::string& folder)
+std::string text_or_file(TableReader& table, const std::string& key, const std::string& folder,
+                         std::vector<std::string>& files_read)
 {
     std::string file_key = key + "_file";
     table.take(file_key); // a valid key, whether given or not
@@ -251,8 +245,9 @@ std::string text_or_file(TableReader& table, const std::string& key, const std::
     std::string name = table.text(file_key);
     if (name.empty())
         table.fail(node, file_key, "the file name is empty");
-    std::string path = name[0] == '/' ? name : folder + "/" + name;
+    std::string path = host::is_absolute_path(name) ? name : folder + "/" + name;
     std::string content, problem;
+    files_read.push_back(path);
     if (!read_whole_file(path, content, problem))
         table.fail(node, file_key, "cannot read " + path + ": " + problem);
     // Texts are stored as UTF-8; a byte-order mark is not part of the text.
@@ -372,7 +367,7 @@ Manifest read_manifest(const std::string& content, const std::string& path)
 
     Manifest manifest;
     manifest.path = path;
-    manifest.folder = folder_of(path);
+    manifest.folder = host::folder_of(path);
     HeaderRecord& header = manifest.header;
     const std::vector<std::string> known_tables = {"product", "flags", "texts", "scripts", "data", "file"};
     for (const auto& [key, node] : root) {
@@ -427,20 +422,20 @@ Manifest read_manifest(const std::string& content, const std::string& path)
 
     if (const toml::table* texts = sub_table(path, root, "texts")) {
         TableReader reader(path, *texts, "texts.");
-        header.welcome_text = text_or_file(reader, "welcome", manifest.folder);
-        header.license_text = text_or_file(reader, "license", manifest.folder);
-        header.readme_text = text_or_file(reader, "readme", manifest.folder);
+        header.welcome_text = text_or_file(reader, "welcome", manifest.folder, manifest.text_files);
+        header.license_text = text_or_file(reader, "license", manifest.folder, manifest.text_files);
+        header.readme_text = text_or_file(reader, "readme", manifest.folder, manifest.text_files);
         reader.finish();
         reader.list_keys("texts", manifest.known_keys);
     }
 
     if (const toml::table* scripts = sub_table(path, root, "scripts")) {
         TableReader reader(path, *scripts, "scripts.");
-        header.pre_install_batch = text_or_file(reader, "pre_install", manifest.folder);
-        header.post_install_batch = text_or_file(reader, "post_install", manifest.folder);
-        header.exit_batch = text_or_file(reader, "exit", manifest.folder);
-        header.pre_uninstall_batch = text_or_file(reader, "pre_uninstall", manifest.folder);
-        header.post_uninstall_batch = text_or_file(reader, "post_uninstall", manifest.folder);
+        header.pre_install_batch = text_or_file(reader, "pre_install", manifest.folder, manifest.text_files);
+        header.post_install_batch = text_or_file(reader, "post_install", manifest.folder, manifest.text_files);
+        header.exit_batch = text_or_file(reader, "exit", manifest.folder, manifest.text_files);
+        header.pre_uninstall_batch = text_or_file(reader, "pre_uninstall", manifest.folder, manifest.text_files);
+        header.post_uninstall_batch = text_or_file(reader, "post_uninstall", manifest.folder, manifest.text_files);
         reader.finish();
         reader.list_keys("scripts", manifest.known_keys);
     }

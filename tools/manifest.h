@@ -34,6 +34,7 @@ struct Manifest {
     bool archive_date_given = false;
     WriteOptions options;
     std::vector<FileItem> files;
+    std::vector<std::string> text_files; // the files that texts and scripts were read from
     std::vector<std::string> known_keys; // the valid keys of the tables read, "product.name", "file.source"
 };
 

@@ -1,45 +1,42 @@
 #include "tools/regular_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "tools/host.h"
 
-int open_regular_file(const std::string& path, int64_t& size, std::string& problem)
+#include <cerrno>
+
+bool open_regular_file(const std::string& path, std::ifstream& in, int64_t& size, std::string& problem)
 {
-    // O_NONBLOCK keeps a named pipe standing there from holding the open.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        problem = std::strerror(errno);
-        return -1;
+    host::FileFacts facts;
+    if (!host::file_facts(path, true /*follow_links*/, facts, problem))
+        return false;
+    if (facts.kind != host::FileKind::regular) {
+        problem = facts.kind == host::FileKind::folder ? "it is a folder" : "it is not a regular file";
+        return false;
     }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        problem = fstat(fd, &info) != 0 ? std::strerror(errno)
-                  : S_ISDIR(info.st_mode) ? "it is a folder"
-                                          : "it is not a regular file";
-        ::close(fd);
-        return -1;
+    errno = 0;
+    in.open(host::fs_path(path), std::ios::binary);
+    if (!in.is_open()) {
+        problem = errno ? host::last_error_text() : "it cannot be opened";
+        return false;
     }
-    // Reads block as usual from here on.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    size = static_cast<int64_t>(info.st_size);
-    return fd;
+    in.seekg(0, std::ios::end);
+    std::streamoff end = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (end < 0 || !in) {
+        problem = "its size cannot be read";
+        in.close();
+        return false;
+    }
+    size = static_cast<int64_t>(end);
+    return true;
 }
 
-bool read_exactly(int fd, void* dest, size_t size, std::string& problem)
+bool read_exactly(std::ifstream& in, void* dest, size_t size, std::string& problem)
 {
-    auto* to = static_cast<char*>(dest);
-    while (size > 0) {
-        ssize_t got = ::read(fd, to, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            problem = got < 0 ? std::strerror(errno) : "it became shorter while it was read";
-            return false;
-        }
-        to += got;
-        size -= static_cast<size_t>(got);
+    in.read(static_cast<char*>(dest), static_cast<std::streamsize>(size));
+    if (static_cast<size_t>(in.gcount()) != size) {
+        problem = in.bad() ? "it cannot be read" : "it became shorter while it was read";
+        return false;
     }
     return true;
 }

@@ -1,13 +1,11 @@
 #include "tools/source_files.h"
 
+#include "tools/host.h"
+#include "tools/name_pattern.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
+#include <system_error>
 
 namespace {
 
@@ -30,17 +28,27 @@ std::vector<std::string> components_of(const std::string& path)
     return parts;
 }
 
+// The path with every link resolved, '/' between its folders; "" when it leads nowhere.
 std::string real_path(const std::string& path)
 {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+    std::error_code error;
+    std::filesystem::path real = std::filesystem::canonical(host::fs_path(path), error);
+    return error ? std::string() : real.generic_u8string();
+}
+
+bool is_folder(const std::string& path, bool follow_links)
+{
+    host::FileFacts facts;
+    std::string problem;
+    return host::file_facts(path, follow_links, facts, problem) && facts.kind == host::FileKind::folder;
 }
 
 // Walks the folders below the base, one pattern component per level.
 class TreeWalk {
 public:
-    TreeWalk(std::vector<std::string> pattern, std::string real_base, std::vector<SourceFile>& files)
-        : pattern_(std::move(pattern)), real_base_(std::move(real_base)), files_(files)
+    TreeWalk(std::vector<std::string> pattern, std::string real_base, std::vector<SourceFile>& files,
+             std::vector<std::string>* folders_read)
+        : pattern_(std::move(pattern)), real_base_(std::move(real_base)), files_(files), folders_read_(folders_read)
     {
     }
 
@@ -55,9 +63,8 @@ public:
             if (!walk_names(folder, relative, names, index + 1))
                 return false;
             for (const std::string& name : names) {
-                struct stat info {};
                 std::string path = folder + "/" + name;
-                if (name[0] != '.' && lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+                if (name[0] != '.' && is_folder(path, false /*follow_links*/) &&
                     !walk(path, relative + name + "/", index))
                     return false;
             }
@@ -77,22 +84,23 @@ private:
             return walk(folder, relative, index);
         const bool last = index + 1 == pattern_.size();
         for (const std::string& name : names) {
-            if (fnmatch(pattern_[index].c_str(), name.c_str(), FNM_PERIOD) != 0)
+            if (!name_matches(pattern_[index], name))
                 continue;
             std::string path = folder + "/" + name;
-            struct stat info {};
-            if (lstat(path.c_str(), &info) != 0) {
-                problem = "cannot read " + path + ": " + std::strerror(errno);
+            host::FileFacts info;
+            std::string reason;
+            if (!host::file_facts(path, false /*follow_links*/, info, reason)) {
+                problem = "cannot read " + path + ": " + reason;
                 return false;
             }
-            if (S_ISDIR(info.st_mode)) {
+            if (info.kind == host::FileKind::folder) {
                 if (!last && !walk(path, relative + name + "/", index + 1))
                     return false;
-            } else if (last && S_ISLNK(info.st_mode)) {
+            } else if (last && info.kind == host::FileKind::link) {
                 if (!take_link(path, relative + name))
                     return false;
-            } else if (last && S_ISREG(info.st_mode)) {
-                files_.push_back({path, relative + name, info.st_mtime, static_cast<int64_t>(info.st_size)});
+            } else if (last && info.kind == host::FileKind::regular) {
+                files_.push_back({path, relative + name, info.modified, info.size});
             }
         }
         return true;
@@ -103,36 +111,38 @@ private:
     // names. Whatever lies outside the tree is refused, not left out unseen.
     bool take_link(const std::string& path, const std::string& relative)
     {
-        struct stat target {};
+        host::FileFacts target;
+        std::string reason;
         std::string real = real_path(path);
-        if (stat(path.c_str(), &target) != 0 || real.empty()) {
+        if (!host::file_facts(path, true /*follow_links*/, target, reason) || real.empty()) {
             problem = path + " is a link that leads nowhere";
             return false;
         }
         bool inside = real == real_base_ || real.compare(0, real_base_.size() + 1, real_base_ + "/") == 0;
         if (!inside) {
             problem = path + " is a link to " + real + ", outside " + real_base_ + "; name " +
-                      (S_ISDIR(target.st_mode) ? "that folder" : "that file") + " in a [[file]] of its own to ship it";
+                      (target.kind == host::FileKind::folder ? "that folder" : "that file") +
+                      " in a [[file]] of its own to ship it";
             return false;
         }
-        if (S_ISREG(target.st_mode))
-            files_.push_back({path, relative, target.st_mtime, static_cast<int64_t>(target.st_size)});
+        if (target.kind == host::FileKind::regular)
+            files_.push_back({path, relative, target.modified, target.size});
         return true;
     }
 
     bool list(const std::string& folder, std::vector<std::string>& names)
     {
-        DIR* directory = opendir(folder.c_str());
-        if (!directory) {
-            problem = "cannot read the folder " + folder + ": " + std::strerror(errno);
+        if (folders_read_)
+            folders_read_->push_back(folder);
+        // Names in UTF-8, sorted by their bytes: the same order on every system.
+        std::error_code error;
+        std::filesystem::directory_iterator entries(host::fs_path(folder), error), end;
+        for (; !error && entries != end; entries.increment(error))
+            names.push_back(host::utf8_text(entries->path().filename()));
+        if (error) {
+            problem = "cannot read the folder " + folder + ": " + error.message();
             return false;
         }
-        while (const dirent* entry = readdir(directory)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(directory);
         std::sort(names.begin(), names.end());
         return true;
     }
@@ -140,19 +150,24 @@ private:
     std::vector<std::string> pattern_;
     std::string real_base_;
     std::vector<SourceFile>& files_;
+    std::vector<std::string>* folders_read_;
 };
 
 } // namespace
 
 bool expand_source_pattern(const std::string& folder, const std::string& pattern, std::vector<SourceFile>& files,
-                           std::string& problem)
+                           std::string& problem, std::vector<std::string>* folders_read)
 {
     files.clear();
     std::vector<std::string> parts = components_of(pattern);
-    std::string base = pattern[0] == '/' ? "" : folder;
+    const bool absolute = host::is_absolute_path(pattern);
+    std::string base = absolute ? "" : folder;
     size_t first_wildcard = 0;
-    while (first_wildcard < parts.size() && !has_wildcard(parts[first_wildcard]))
-        base += "/" + parts[first_wildcard++];
+    while (first_wildcard < parts.size() && !has_wildcard(parts[first_wildcard])) {
+        // An absolute pattern's first component is a drive ("C:") on Windows: no '/' before it.
+        bool drive = absolute && first_wildcard == 0 && pattern[0] != '/';
+        base += (drive ? "" : "/") + parts[first_wildcard++];
+    }
     if (base.empty())
         base = "/";
     std::vector<std::string> rest(parts.begin() + static_cast<std::ptrdiff_t>(first_wildcard), parts.end());
@@ -160,10 +175,9 @@ bool expand_source_pattern(const std::string& folder, const std::string& pattern
         return true; // no wildcard: not a pattern
     if (rest.back() == "**")
         rest.push_back("*");
-    struct stat info {};
-    if (stat(base.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (!is_folder(base, true /*follow_links*/))
         return true; // nothing there to match
-    TreeWalk walk(rest, real_path(base), files);
+    TreeWalk walk(rest, real_path(base), files, folders_read);
     if (!walk.walk(base, "", 0)) {
         problem = walk.problem;
         return false;

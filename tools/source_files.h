@@ -29,8 +29,11 @@ struct SourceFile {
 // followed (their files are found under their own names); named pipes, sockets
 // and devices are passed over. An empty result is no problem: the caller says
 // that nothing matched.
+//
+// folders_read (may be null) receives every folder whose names were read: a
+// file added there or taken away changes what the pattern matches.
 bool expand_source_pattern(const std::string& folder, const std::string& pattern, std::vector<SourceFile>& files,
-                           std::string& problem);
+                           std::string& problem, std::vector<std::string>* folders_read = nullptr);
 
 // "" when every character of a name from the file system can stand in a
 // Windows file name; otherwise why not. A backslash is refused too: Windows

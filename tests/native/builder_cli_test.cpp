@@ -93,6 +93,8 @@ TEST(BuilderProgram, UsageMistakesAreAnsweredWithWhatWasMeant)
         {"list a.exe b.exe", 2, "quorvane list: the argument \"b.exe\" is one too many"},
         {"build", 2, "quorvane build: manifest is required"},
         {"build m.toml --arch arm", 2, "--arch: arm not in {i686,x86_64}"},
+        {"build m.toml --level 7", 2, "quorvane build: --level: Value 7 not in range 1 to 6"},
+        {"build m.toml --level 0", 2, "--level: Value 0 not in range 1 to 6"},
         {"--version", 0, "quorvane 0."},
         {"--help", 0, "Run quorvane COMMAND --help for a command's options."},
         {"help", 0, "Run quorvane COMMAND --help for a command's options."},

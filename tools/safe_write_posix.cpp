@@ -1,3 +1,4 @@
+// Writing below a folder on POSIX systems: one openat() per name, never following a link.
 #include "tools/safe_write.h"
 
 #include <cerrno>
@@ -7,6 +8,35 @@
 #include <unistd.h>
 
 namespace {
+
+// Owns a file descriptor (-1 for none).
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        if (this != &other) {
+            if (fd_ >= 0)
+                close(fd_);
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    bool is_open() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
 
 // Why name below folder could not be opened (error is the open's errno): what
 // stands there when that is the cause, else the system's reason. Only a message
@@ -41,39 +71,45 @@ bool write_all(int fd, const uint8_t* content, size_t size)
 
 } // namespace
 
-Descriptor::~Descriptor()
-{
-    if (fd_ >= 0)
-        close(fd_);
-}
+struct FolderState {
+    Descriptor folder;
+};
 
-Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
-{
-    if (this != &other) {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
+struct FileState {
+    Descriptor folder; // the folder that holds the file
+    std::string name;  // its name there
+    Descriptor file;
+};
 
-Descriptor open_folder(const std::string& path, std::string& problem)
+OutputFolder::OutputFolder() = default;
+OutputFolder::~OutputFolder() = default;
+OutputFolder::OutputFolder(OutputFolder&&) noexcept = default;
+OutputFolder& OutputFolder::operator=(OutputFolder&&) noexcept = default;
+FileBelow::FileBelow() = default;
+FileBelow::~FileBelow() = default;
+FileBelow::FileBelow(FileBelow&&) noexcept = default;
+FileBelow& FileBelow::operator=(FileBelow&&) noexcept = default;
+
+OutputFolder open_folder(const std::string& path, std::string& problem)
 {
+    OutputFolder result;
     if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
         problem = std::strerror(errno);
-        return Descriptor();
+        return result;
     }
     Descriptor folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.is_open())
+    if (!folder.is_open()) {
         problem = std::strerror(errno);
-    return folder;
+        return result;
+    }
+    result.state_.reset(new FolderState{std::move(folder)});
+    return result;
 }
 
-FileBelow open_below(const Descriptor& folder, const std::string& relative, std::string& problem)
+FileBelow open_below(const OutputFolder& folder, const std::string& relative, std::string& problem)
 {
     FileBelow result;
-    Descriptor current(fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+    Descriptor current(fcntl(folder.state_->folder.get(), F_DUPFD_CLOEXEC, 0));
     size_t start = 0;
     for (size_t slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1) {
         std::string part = relative.substr(start, slash - start);
@@ -107,15 +143,13 @@ FileBelow open_below(const Descriptor& folder, const std::string& relative, std:
         problem = std::strerror(errno);
         return result;
     }
-    result.folder_ = std::move(current);
-    result.name_ = name;
-    result.file_ = std::move(file);
+    result.state_.reset(new FileState{std::move(current), name, std::move(file)});
     return result;
 }
 
 bool FileBelow::append(const uint8_t* bytes, size_t size, std::string& problem)
 {
-    if (!write_all(file_.get(), bytes, size)) {
+    if (!write_all(state_->file.get(), bytes, size)) {
         problem = std::strerror(errno);
         return false;
     }
@@ -125,12 +159,12 @@ bool FileBelow::append(const uint8_t* bytes, size_t size, std::string& problem)
 void FileBelow::set_modified(time_t moment)
 {
     struct timespec times[2] = {{moment, 0}, {moment, 0}};
-    futimens(file_.get(), times);
+    futimens(state_->file.get(), times);
 }
 
 void FileBelow::remove()
 {
-    if (file_.is_open())
-        unlinkat(folder_.get(), name_.c_str(), 0);
-    file_ = Descriptor();
+    if (state_)
+        unlinkat(state_->folder.get(), state_->name.c_str(), 0);
+    state_.reset();
 }
