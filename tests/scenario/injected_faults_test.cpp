@@ -345,7 +345,9 @@ TEST_P(InjectedFault, IsReportedLosesNothingAndASecondRunEndsTheJob)
                     SCOPED_TRACE("the installation again, after installation call " + std::to_string(at) + how);
                     Ended again = run_without_input(walk.setup, {"/a", "/e"});
                     show_if_debugging("installation again", again);
-                    ASSERT_EQ(again.exit_code, 0) << again.output << "\nstandard error:\n" << again.errors;
+                    ASSERT_EQ(again.exit_code, 0) << again.output << "\nstandard error:\n" << again.errors
+                                                  << "\nInstall.LOG:\n"
+                                                  << read_file(linux_path(product.install_dir() + "\\Install.LOG"));
                     ASSERT_NE(again.output.find(INSTALLED), std::string::npos) << again.output;
                     const std::vector<std::string> traces = traces_of(product);
                     const auto high = persistent && walk.counting.holds(at)
