@@ -130,7 +130,7 @@ private:
 
 unsigned parse_threads()
 {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return std::min(MAX_PARSE_THREADS, std::max(1u, std::thread::hardware_concurrency()));
 }
 
 void parse_in_pieces(const uint8_t* data, size_t size, const CompressionLevel& level, unsigned threads,

@@ -15,7 +15,11 @@
 // for a piece of 1 MiB take about 30 MB.
 constexpr size_t PARSE_PIECE_SIZE = size_t{1} << 20;
 
-// The number of threads parse_block uses: one per core.
+// The number of threads parse_block uses: one per core, at most
+// MAX_PARSE_THREADS, so that the buffers of a many-core machine stay a bounded
+// amount beside the input (8 x 30 MB) and its memory, not the input's size,
+// does not decide whether a build fits. The output is the same for any number.
+constexpr unsigned MAX_PARSE_THREADS = 8;
 unsigned parse_threads();
 
 // Hands sink the tokens of the level's parse in order, telling progress (when
