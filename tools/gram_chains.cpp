@@ -7,10 +7,14 @@
 
 namespace {
 
-constexpr int HASH_BITS = 16;
+// A hash of 18 bits: with 16, most chains also held positions of other five
+// bytes that share their hash, which a search walks for nothing (on the benchmark
+// corpus, level 4 took 10% more time; 20 bits no longer fit the caches).
+constexpr int HASH_BITS = 18;
 constexpr size_t HASH_SIZE = size_t{1} << HASH_BITS;
 constexpr size_t GRAM = MATCH_MIN; // bytes a hash reads
 constexpr size_t RING_SIZE = size_t{1} << 17; // more than DISTANCE_MAX
+static_assert(DISTANCE_MAX - GRAM + 1 <= UINT16_MAX, "the positions counted fit a count of 16 bits");
 constexpr size_t RING_MASK = RING_SIZE - 1;
 // A longer copy found lets a search move to a rarer chain; it does so once the
 // offsets it may choose from have grown by this many bytes.
@@ -34,25 +38,26 @@ void GramChains::restart(const uint8_t* block, size_t size, int max_steps)
     oldest_ = 0;
 }
 
-uint16_t GramChains::hash(size_t pos) const
+uint32_t GramChains::hash(size_t pos) const
 {
     static_assert(GRAM == 5, "the hash reads five bytes");
     uint32_t low;
     std::memcpy(&low, block_ + pos, 4);
     uint64_t word = static_cast<uint64_t>(low) | static_cast<uint64_t>(block_[pos + 4]) << 32;
-    return static_cast<uint16_t>((word * 0x9E3779B97F4A7C15u) >> (64 - HASH_BITS));
+    return static_cast<uint32_t>((word * 0x9E3779B97F4A7C15u) >> (64 - HASH_BITS));
 }
 
-// Enters the positions before pos that have five bytes, and stops counting
+// Enters the positions up to pos - 5 that have five bytes, and stops counting
 // those out of reach of pos. A search needs no more: the five bytes at offset k
 // of a copy longer than n bytes (k up to n - 4) come from a source at least
 // n + 1 bytes back (a copy is no longer than its distance), so they start at
-// pos - 5 or before.
+// pos - 5 or before. That leaves at most DISTANCE_MAX - 4 positions counted,
+// which a count of 16 bits holds.
 void GramChains::advance(size_t pos)
 {
-    size_t end = std::min(pos, size_ >= GRAM ? size_ - GRAM + 1 : 0);
+    size_t end = std::min(pos >= GRAM ? pos - GRAM + 1 : 0, size_ >= GRAM ? size_ - GRAM + 1 : 0);
     for (; next_ < end; ++next_) {
-        uint16_t h = hash(next_);
+        uint32_t h = hash(next_);
         hashes_[next_] = h;
         prev_[next_ & RING_MASK] = head_[h];
         head_[h] = static_cast<int32_t>(next_);
@@ -62,14 +67,14 @@ void GramChains::advance(size_t pos)
         --count_[hashes_[oldest_]];
 }
 
-size_t GramChains::rarest_offset(size_t pos, size_t span, uint16_t& hash_at, uint32_t& fewest) const
+size_t GramChains::rarest_offset(size_t pos, size_t span, uint32_t& hash_at, uint32_t& fewest) const
 {
     size_t best = 0;
     hash_at = hash(pos);
     fewest = count_[hash_at];
     // One is the source of a copy carried over to pos.
     for (size_t offset = span; offset > 0 && fewest > 1; offset = offset > OFFSET_STEP ? offset - OFFSET_STEP : 0) {
-        uint16_t h = hash(pos + offset);
+        uint32_t h = hash(pos + offset);
         if (count_[h] < fewest) {
             fewest = count_[h];
             best = offset;
@@ -109,7 +114,7 @@ Copy GramChains::operator()(size_t pos, size_t beat, size_t limit)
     for (;;) {
         // A longer copy has the best.length + 1 bytes at pos: five of them at any
         // offset up to best.length - 4.
-        uint16_t h;
+        uint32_t h;
         uint32_t count;
         const size_t offset = rarest_offset(pos, best.length + 1 - GRAM, h, count);
         if (count == 0)
