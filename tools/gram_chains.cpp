@@ -19,6 +19,9 @@ constexpr size_t RING_MASK = RING_SIZE - 1;
 // A longer copy found lets a search move to a rarer chain; it does so once the
 // offsets it may choose from have grown by this many bytes.
 constexpr size_t RECHOOSE_AFTER = 16;
+// A search asks the caches early for the count and the chain's head of the
+// five bytes this many positions on.
+constexpr size_t PREFETCH_AHEAD = 4;
 // Offsets tried for the rarest five bytes: every fourth one from the last.
 constexpr size_t OFFSET_STEP = 4;
 
@@ -33,7 +36,12 @@ void GramChains::restart(const uint8_t* block, size_t size, int max_steps)
     max_steps_ = max_steps;
     std::fill(head_.begin(), head_.end(), -1);
     std::fill(count_.begin(), count_.end(), 0);
-    hashes_.resize(size);
+    // Every hash at once, in a loop without branches.
+    const size_t grams = size >= GRAM ? size - GRAM + 1 : 0;
+    hashes_.resize(size + PREFETCH_AHEAD);
+    for (size_t pos = 0; pos < grams; ++pos)
+        hashes_[pos] = hash(pos);
+    std::fill(hashes_.begin() + static_cast<std::ptrdiff_t>(grams), hashes_.end(), 0);
     next_ = 0;
     oldest_ = 0;
 }
@@ -57,8 +65,7 @@ void GramChains::advance(size_t pos)
 {
     size_t end = std::min(pos >= GRAM ? pos - GRAM + 1 : 0, size_ >= GRAM ? size_ - GRAM + 1 : 0);
     for (; next_ < end; ++next_) {
-        uint32_t h = hash(next_);
-        hashes_[next_] = h;
+        uint32_t h = hashes_[next_];
         prev_[next_ & RING_MASK] = head_[h];
         head_[h] = static_cast<int32_t>(next_);
         ++count_[h];
@@ -70,11 +77,11 @@ void GramChains::advance(size_t pos)
 size_t GramChains::rarest_offset(size_t pos, size_t span, uint32_t& hash_at, uint32_t& fewest) const
 {
     size_t best = 0;
-    hash_at = hash(pos);
+    hash_at = hashes_[pos];
     fewest = count_[hash_at];
     // One is the source of a copy carried over to pos.
     for (size_t offset = span; offset > 0 && fewest > 1; offset = offset > OFFSET_STEP ? offset - OFFSET_STEP : 0) {
-        uint32_t h = hash(pos + offset);
+        uint32_t h = hashes_[pos + offset];
         if (count_[h] < fewest) {
             fewest = count_[h];
             best = offset;
@@ -106,6 +113,9 @@ size_t GramChains::common_length(size_t source, size_t pos, size_t reach) const
 Copy GramChains::operator()(size_t pos, size_t beat, size_t limit)
 {
     advance(pos);
+    const uint32_t ahead = hashes_[pos + PREFETCH_AHEAD];
+    __builtin_prefetch(&count_[ahead]);
+    __builtin_prefetch(&head_[ahead]);
     Copy best;
     best.length = beat;
     if (beat >= limit)

@@ -38,7 +38,7 @@ private:
     // in reach (their hash and count set too).
     size_t rarest_offset(size_t pos, size_t span, uint32_t& hash_at, uint32_t& fewest) const;
     size_t common_length(size_t source, size_t pos, size_t reach) const;
-    uint32_t hash(size_t pos) const;
+    uint32_t hash(size_t pos) const; // restart keeps them all in hashes_
 
     const uint8_t* block_ = nullptr;
     size_t size_ = 0;
@@ -46,7 +46,7 @@ private:
     std::vector<int32_t> head_;   // by hash: the latest position entered, -1 none
     std::vector<int32_t> prev_;   // ring by position: the one before it with its hash
     std::vector<uint16_t> count_; // by hash: positions entered and still in reach
-    std::vector<uint32_t> hashes_; // by position, for the count
+    std::vector<uint32_t> hashes_; // by position: the hash of the five bytes there (0 past the last)
     size_t next_ = 0;   // positions before it are entered
     size_t oldest_ = 0; // positions from it on are counted
 };
