@@ -48,7 +48,6 @@ private:
 };
 
 // Ring sizes: powers of two above the most positions each window holds.
-constexpr size_t SHORT_RING = 128;
 constexpr size_t LONG_RING = 65536;
 constexpr size_t COPY_RING = 256;
 constexpr size_t FILL_RING = 512;
@@ -64,28 +63,63 @@ void shortest_path(const uint8_t* piece, const MatchTable& table, PathScratch& s
     std::vector<uint32_t>& step = scratch.step;
     cost.resize(n + 1);
     step.resize(n + 1);
-    scratch.queue.resize(SHORT_RING + LONG_RING + COPY_RING + FILL_RING);
+    scratch.queue.resize(LONG_RING + COPY_RING + FILL_RING);
     MinQueue::Entry* ring = scratch.queue.data();
-    MinQueue short_literals(ring, SHORT_RING);
-    MinQueue long_literals(ring + SHORT_RING, LONG_RING);
-    MinQueue copies(ring + SHORT_RING + LONG_RING, COPY_RING);
-    MinQueue fills(ring + SHORT_RING + LONG_RING + COPY_RING, FILL_RING);
+    MinQueue long_literals(ring, LONG_RING);
+    MinQueue copies(ring + LONG_RING, COPY_RING);
+    MinQueue fills(ring + LONG_RING + COPY_RING, FILL_RING);
 
-    // A literal token from j to k costs k - j bytes and its control bytes, so
-    // literals compare starts by cost[j] - j (kept above zero by adding n); a fill
-    // or copy costs the same at any length, so those compare by cost[j].
+    // A long literal token from j to k costs k - j bytes and its control bytes, so
+    // its starts compare by cost[j] - j (kept above zero by adding n); a fill or
+    // copy costs the same at any length, so those compare by cost[j].
     const uint8_t* length = table.length.data();
     const uint16_t* fill = table.fill.data();
 
-    cost[0] = 0;
-    uint32_t last = 0; // cost[k - 1]
-    for (uint32_t k = 1; k <= n; ++k) {
-        short_literals.push(k - 1, last + n - (k - 1));
-        long_literals.push(k - 1, last + n - (k - 1));
-        while (short_literals.front().pos + SHORT_LITERAL_MAX < k)
-            short_literals.pop_front();
+    // The long token's start: the least value of all starts so far (the latest
+    // of equals), which is the least in reach while it is in reach; only when it
+    // is not, and the token could still be the cheapest, the window of the last
+    // LONG_LITERAL_MAX starts is brought up to date and asked (seldom: the least
+    // value is mostly the latest, as every token that saves bytes lowers it).
+    WindowEntry least = {UINT32_MAX, 0};
+    uint32_t pushed = 0; // starts before it are in long_literals
+    auto farthest_literals = [&](uint32_t k) {
+        if (pushed + LONG_LITERAL_MAX < k) {
+            long_literals.clear();
+            pushed = k - LONG_LITERAL_MAX;
+        }
+        for (; pushed < k; ++pushed)
+            long_literals.push(pushed, cost[pushed] + n - pushed);
         while (long_literals.front().pos + LONG_LITERAL_MAX < k)
             long_literals.pop_front();
+        return long_literals.front();
+    };
+
+    cost[0] = 0;
+    uint32_t last = 0; // cost[k - 1]
+    // The cheapest way to write the first k bytes that ends in a run of literals
+    // written as short tokens: where the run starts, and the bytes in its last
+    // token. Of two such runs, the one that costs less is never worse later, as
+    // their next control bytes come at most one apart; of two that cost the same,
+    // the one with fewer bytes in its last token. So one run is kept, and it
+    // costs what the cheapest short token from any of the 127 bytes before would.
+    struct ShortRun {
+        uint32_t cost;
+        uint32_t from;
+        uint32_t in_token;
+    } run = {UINT32_MAX / 2, 0, 1};
+    for (uint32_t k = 1; k <= n; ++k) {
+        // The short run: a new one from k - 1 on a tie (it can take more bytes
+        // before its next control byte).
+        const uint32_t extended = run.cost + 1 + (run.in_token == SHORT_LITERAL_MAX);
+        if (last + 1 + SHORT_LITERAL_CONTROL <= extended) {
+            run = {last + 1 + SHORT_LITERAL_CONTROL, k - 1, 1};
+        } else {
+            run.cost = extended;
+            run.in_token = run.in_token == SHORT_LITERAL_MAX ? 1 : run.in_token + 1;
+        }
+        const uint32_t key = last + n - (k - 1);
+        if (key <= least.value)
+            least = {key, k - 1};
 
         // The starts whose copies (or fills) reach k form one stretch ending at
         // k - shortest (one that reaches k from j reaches it from every start after
@@ -105,15 +139,16 @@ void shortest_path(const uint8_t* piece, const MatchTable& table, PathScratch& s
         slide(copies, MATCH_MIN, length);
         slide(fills, FILL_MIN, fill);
 
-        const MinQueue::Entry near = short_literals.front();
-        uint32_t from = near.pos;
-        uint32_t best = near.value - n + k + SHORT_LITERAL_CONTROL;
+        uint32_t from = run.from;
+        uint32_t best = run.cost;
         uint32_t kind = literal_step;
-        const MinQueue::Entry far = long_literals.front();
-        const uint32_t long_cost = far.value - n + k + LONG_LITERAL_CONTROL_BYTES;
-        if (long_cost < best) {
-            best = long_cost;
-            from = far.pos;
+        if (least.value - n + k + LONG_LITERAL_CONTROL_BYTES < best) {
+            const WindowEntry far = least.pos + LONG_LITERAL_MAX >= k ? least : farthest_literals(k);
+            const uint32_t long_cost = far.value - n + k + LONG_LITERAL_CONTROL_BYTES;
+            if (long_cost < best) {
+                best = long_cost;
+                from = far.pos;
+            }
         }
         // On a tie, literals: the way back then takes the token that starts
         // earliest (a run of 262 is a fill of 261, then one literal).
