@@ -22,12 +22,19 @@ constexpr size_t RECHOOSE_AFTER = 16;
 // A search asks the caches early for the count and the chain's head of the
 // five bytes this many positions on.
 constexpr size_t PREFETCH_AHEAD = 4;
+// Hashes are kept in a ring by position from the oldest position counted to
+// those a search reads: as far as the offsets of the longest copy, and the
+// position it prefetches.
+constexpr size_t HASHED_AHEAD = std::max<size_t>(MATCH_MAX, PREFETCH_AHEAD) + 1;
+// Positions skipped are entered this many at a time.
+constexpr size_t ADVANCE_STRETCH = 4096;
+static_assert(DISTANCE_MAX + ADVANCE_STRETCH + HASHED_AHEAD < RING_SIZE, "the ring of hashes holds them all");
 // Offsets tried for the rarest five bytes: every fourth one from the last.
 constexpr size_t OFFSET_STEP = 4;
 
 } // namespace
 
-GramChains::GramChains() : head_(HASH_SIZE, -1), prev_(RING_SIZE, -1), count_(HASH_SIZE, 0) {}
+GramChains::GramChains() : head_(HASH_SIZE, -1), prev_(RING_SIZE, -1), count_(HASH_SIZE, 0), hashes_(RING_SIZE, 0) {}
 
 void GramChains::restart(const uint8_t* block, size_t size, int max_steps)
 {
@@ -36,12 +43,9 @@ void GramChains::restart(const uint8_t* block, size_t size, int max_steps)
     max_steps_ = max_steps;
     std::fill(head_.begin(), head_.end(), -1);
     std::fill(count_.begin(), count_.end(), 0);
-    // Every hash at once, in a loop without branches.
-    const size_t grams = size >= GRAM ? size - GRAM + 1 : 0;
-    hashes_.resize(size + PREFETCH_AHEAD);
-    for (size_t pos = 0; pos < grams; ++pos)
-        hashes_[pos] = hash(pos);
-    std::fill(hashes_.begin() + static_cast<std::ptrdiff_t>(grams), hashes_.end(), 0);
+    grams_ = size >= GRAM ? size - GRAM + 1 : 0;
+    hashed_ = 0;
+    reached_ = 0;
     next_ = 0;
     oldest_ = 0;
 }
@@ -63,25 +67,44 @@ uint32_t GramChains::hash(size_t pos) const
 // which a count of 16 bits holds.
 void GramChains::advance(size_t pos)
 {
-    size_t end = std::min(pos >= GRAM ? pos - GRAM + 1 : 0, size_ >= GRAM ? size_ - GRAM + 1 : 0);
+    // A search skipped many positions (inside a long copy): they are entered a
+    // stretch at a time, so that the ring keeps each hash until it is counted out.
+    while (reached_ < pos) {
+        reached_ = std::min(pos, reached_ + ADVANCE_STRETCH);
+        advance_to(reached_);
+    }
+}
+
+void GramChains::advance_to(size_t pos)
+{
+    // The hashes a search at pos reads, ahead of the positions entered, in a loop
+    // without branches (0 past the last five bytes).
+    const size_t ahead = std::min(pos + HASHED_AHEAD, size_);
+    const size_t whole = std::min(ahead, grams_);
+    for (; hashed_ < whole; ++hashed_)
+        hashes_[hashed_ & RING_MASK] = hash(hashed_);
+    for (; hashed_ < ahead; ++hashed_)
+        hashes_[hashed_ & RING_MASK] = 0;
+
+    const size_t end = std::min(pos >= GRAM ? pos - GRAM + 1 : 0, grams_);
     for (; next_ < end; ++next_) {
-        uint32_t h = hashes_[next_];
+        uint32_t h = hashes_[next_ & RING_MASK];
         prev_[next_ & RING_MASK] = head_[h];
         head_[h] = static_cast<int32_t>(next_);
         ++count_[h];
     }
     for (; oldest_ + DISTANCE_MAX < pos && oldest_ < next_; ++oldest_)
-        --count_[hashes_[oldest_]];
+        --count_[hashes_[oldest_ & RING_MASK]];
 }
 
 size_t GramChains::rarest_offset(size_t pos, size_t span, uint32_t& hash_at, uint32_t& fewest) const
 {
     size_t best = 0;
-    hash_at = hashes_[pos];
+    hash_at = hashes_[pos & RING_MASK];
     fewest = count_[hash_at];
     // One is the source of a copy carried over to pos.
     for (size_t offset = span; offset > 0 && fewest > 1; offset = offset > OFFSET_STEP ? offset - OFFSET_STEP : 0) {
-        uint32_t h = hashes_[pos + offset];
+        uint32_t h = hashes_[(pos + offset) & RING_MASK];
         if (count_[h] < fewest) {
             fewest = count_[h];
             best = offset;
@@ -113,7 +136,7 @@ size_t GramChains::common_length(size_t source, size_t pos, size_t reach) const
 Copy GramChains::operator()(size_t pos, size_t beat, size_t limit)
 {
     advance(pos);
-    const uint32_t ahead = hashes_[pos + PREFETCH_AHEAD];
+    const uint32_t ahead = hashes_[(pos + PREFETCH_AHEAD) & RING_MASK];
     __builtin_prefetch(&count_[ahead]);
     __builtin_prefetch(&head_[ahead]);
     Copy best;

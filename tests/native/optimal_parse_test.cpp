@@ -363,6 +363,24 @@ TEST(OptimalParse, ChainsSearchedWithoutLimitCostTheOptimumOnRealData)
     EXPECT_EQ(block_size_at(data, unlimited_chains()), compress_block(data.data(), data.size(), OPTIMAL).size());
 }
 
+TEST(OptimalParse, ChainsSearchedWithoutLimitCostTheOptimumAfterLongRuns)
+{
+    // Inside a long run every position carries the longest copy, so none is
+    // searched and the chains catch up on the whole run at once; the copies
+    // after it must still be found.
+    Bytes data = random_bytes(3000, 50, 256 - 'a');
+    data.insert(data.end(), 300000, 0);
+    for (uint32_t i = 0; i < 20; ++i) {
+        Bytes piece = random_bytes(500, 60 + i, 256 - 'a');
+        append(data, piece);
+        append(data, random_bytes(50, 80 + i, 256 - 'a'));
+        append(data, piece);
+        data.insert(data.end(), 70000 + 1000 * i, static_cast<uint8_t>(i));
+    }
+    append(data, file_part(std::string(PE_DIRECTORY) + "user32.dll", 0, 100000));
+    EXPECT_EQ(block_size_at(data, unlimited_chains()), compress_block(data.data(), data.size(), OPTIMAL).size());
+}
+
 TEST(PieceParse, CopiesReachIntoThePieceBefore)
 {
     // The second piece starts with four stretches of the first, from 1000 to
