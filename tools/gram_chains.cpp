@@ -17,8 +17,10 @@ constexpr size_t RING_SIZE = size_t{1} << 17; // more than DISTANCE_MAX
 static_assert(DISTANCE_MAX - GRAM + 1 <= UINT16_MAX, "the positions counted fit a count of 16 bits");
 constexpr size_t RING_MASK = RING_SIZE - 1;
 // A longer copy found lets a search move to a rarer chain; it does so once the
-// offsets it may choose from have grown by this many bytes.
-constexpr size_t RECHOOSE_AFTER = 16;
+// offsets it may choose from have grown by this many bytes. At once is best: on
+// the benchmark corpus, level 4 at 1 against 16 wrote 0.14% less in 10% less
+// time (the longer copy's later five bytes are mostly rarer).
+constexpr size_t RECHOOSE_AFTER = 1;
 // A search asks the caches early for the count and the chain's head of the
 // five bytes this many positions on.
 constexpr size_t PREFETCH_AHEAD = 4;
