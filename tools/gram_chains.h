@@ -4,7 +4,7 @@
 // offset k up to n - 4, the same five bytes as its source at k; a search
 // therefore walks the chain of whichever of those five is rarest, and that chain,
 // walked to its end, holds every source of such a copy. Searched to the end, on
-// the benchmark corpus, that is 7 candidates a position on average, where the
+// the benchmark corpus, that is 2.5 candidates a position on average, where the
 // chains of the first five bytes hold thousands in the debugging records (runs
 // of zeros with a few other bytes between them) and their longest copy is often
 // thousands of candidates deep.
