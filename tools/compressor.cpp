@@ -13,7 +13,7 @@ const CompressionLevel COMPRESSION_LEVELS[] = {
     {"fastest", 4, 16, 0, false, Parse::lazy},
     {"fast", 16, 32, 0, false, Parse::lazy},
     {"normal", 32, 64, 1, true, Parse::lazy},
-    {"good", 64, 16, 0, false, Parse::chain_path},
+    {"good", 48, 12, 0, false, Parse::chain_path},
     {"better", 256, 64, 0, false, Parse::chain_path},
     {"optimal", 0, MATCH_MAX, 0, false, Parse::optimal},
 };

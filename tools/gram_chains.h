@@ -4,7 +4,7 @@
 // offset k up to n - 4, the same five bytes as its source at k; a search
 // therefore walks the chain of whichever of those five is rarest, and that chain,
 // walked to its end, holds every source of such a copy. Searched to the end, on
-// the benchmark corpus, that is 7 candidates a position on average, where the
+// the benchmark corpus, that is 2.5 candidates a position on average, where the
 // chains of the first five bytes hold thousands in the debugging records (runs
 // of zeros with a few other bytes between them) and their longest copy is often
 // thousands of candidates deep.
@@ -34,19 +34,23 @@ public:
 
 private:
     void advance(size_t pos);
+    void advance_to(size_t pos);
     // The offset, up to span, whose five bytes at pos have the fewest positions
     // in reach (their hash and count set too).
-    size_t rarest_offset(size_t pos, size_t span, uint16_t& hash_at, uint32_t& fewest) const;
+    size_t rarest_offset(size_t pos, size_t span, uint32_t& hash_at, uint32_t& fewest) const;
     size_t common_length(size_t source, size_t pos, size_t reach) const;
-    uint16_t hash(size_t pos) const;
+    uint32_t hash(size_t pos) const;
 
     const uint8_t* block_ = nullptr;
     size_t size_ = 0;
     int max_steps_ = 0;
     std::vector<int32_t> head_;   // by hash: the latest position entered, -1 none
     std::vector<int32_t> prev_;   // ring by position: the one before it with its hash
-    std::vector<uint32_t> count_; // by hash: positions entered and still in reach
-    std::vector<uint16_t> hashes_; // by position, for the count
+    std::vector<uint16_t> count_; // by hash: positions entered and still in reach
+    std::vector<uint32_t> hashes_; // ring by position: the hash of the five bytes there (0 past the last)
+    size_t grams_ = 0;  // positions with five bytes
+    size_t hashed_ = 0; // positions before it have their hash in hashes_
+    size_t reached_ = 0; // the position advanced to last
     size_t next_ = 0;   // positions before it are entered
     size_t oldest_ = 0; // positions from it on are counted
 };

@@ -121,10 +121,15 @@ template <class Search>
 void fill_table(const uint8_t* block, size_t history, size_t size, Search& search, bool extend_carried,
                 size_t skip_from, MatchTable& table)
 {
+    // Every entry is written below: the buffers kept from the piece before are
+    // not cleared first.
     const size_t n = size - history;
-    table.length.assign(n, 0);
-    table.distance.assign(n, 0);
-    table.fill.assign(n, 0);
+    table.length.resize(n);
+    table.distance.resize(n);
+    table.fill.resize(n);
+    uint8_t* const lengths = table.length.data();
+    uint32_t* const distances = table.distance.data();
+    uint16_t* const fills = table.fill.data();
 
     // For each byte value, the latest position where five of it start.
     std::array<int64_t, 256> last_five;
@@ -132,7 +137,8 @@ void fill_table(const uint8_t* block, size_t history, size_t size, Search& searc
     size_t run_start = 0;
     size_t run_end = 0;
     int64_t five_before_run = -1; // last_five of the run's byte before the run began
-    for (size_t t = 0; t < size; ++t) {
+    // The bytes left in the run of equal bytes at t.
+    auto run_at = [&](size_t t) {
         const uint8_t value = block[t];
         if (t >= run_end) {
             run_start = t;
@@ -144,17 +150,23 @@ void fill_table(const uint8_t* block, size_t history, size_t size, Search& searc
         const size_t run = run_end - t;
         if (run >= 5)
             last_five[value] = static_cast<int64_t>(t);
-        if (t < history)
-            continue;
+        return run;
+    };
+    for (size_t t = 0; t < history; ++t)
+        run_at(t);
 
+    size_t carried = 0;          // the copy at the position before, 0 none
+    size_t carried_distance = 0; // and its distance
+    for (size_t t = history; t < size; ++t) {
+        const size_t run = run_at(t);
         const size_t p = t - history;
         const size_t limit = std::min<size_t>(MATCH_MAX, size - t);
         const size_t fill = run >= static_cast<size_t>(FILL_MIN) ? std::min<size_t>(run, FILL_MAX) : 0;
         size_t length = 0;
         size_t distance = 0;
-        if (p > 0 && table.length[p - 1] > MATCH_MIN) {
-            length = table.length[p - 1] - 1u;
-            distance = table.distance[p - 1];
+        if (carried > static_cast<size_t>(MATCH_MIN)) {
+            length = carried - 1;
+            distance = carried_distance;
             if (extend_carried) {
                 const size_t reach = std::min(limit, distance);
                 while (length < reach && block[t - distance + length] == block[t + length])
@@ -180,11 +192,15 @@ void fill_table(const uint8_t* block, size_t history, size_t size, Search& searc
                 distance = t - static_cast<size_t>(five_before_run);
             }
         }
-        if (length >= static_cast<size_t>(MATCH_MIN)) {
-            table.length[p] = static_cast<uint8_t>(length);
-            table.distance[p] = static_cast<uint32_t>(distance);
+        if (length < static_cast<size_t>(MATCH_MIN)) {
+            length = 0;
+            distance = 0;
         }
-        table.fill[p] = static_cast<uint16_t>(fill);
+        lengths[p] = static_cast<uint8_t>(length);
+        distances[p] = static_cast<uint32_t>(distance);
+        fills[p] = static_cast<uint16_t>(fill);
+        carried = length;
+        carried_distance = distance;
     }
 }
 

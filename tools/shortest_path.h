@@ -9,11 +9,17 @@
 #include <cstdint>
 #include <vector>
 
+// A start kept in a window of the parse, with the value it is compared by.
+struct WindowEntry {
+    uint32_t value;
+    uint32_t pos;
+};
+
 // Buffers the parse keeps from piece to piece.
 struct PathScratch {
     std::vector<uint32_t> cost; // cost[k]: the fewest bytes that write the first k
     std::vector<uint32_t> step; // the last token of that way: its kind and start
-    std::vector<uint32_t> queue;
+    std::vector<WindowEntry> queue; // the windows' rings
 };
 
 // The tokens of least total price that write piece[0, n), n the table's size,

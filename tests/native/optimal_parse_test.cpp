@@ -4,7 +4,9 @@
 // search has no limit. And the pieces: the same tokens on any number of
 // threads, progress told in order from the caller's thread.
 #include "tools/compressor.h"
+#include "tools/match_table.h"
 #include "tools/piece_parse.h"
+#include "tools/shortest_path.h"
 #include "tools/token_sink.h"
 
 #include "archive/compressed_block.h"
@@ -17,6 +19,7 @@
 #include <iterator>
 #include <limits>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -244,6 +247,81 @@ TEST(OptimalParse, ChainsSearchedWithoutLimitCostTheReferenceOptimum)
     }
 }
 
+// The fewest bytes of tokens over a table, each edge tried on its own: literal
+// tokens of 1 to 127 bytes (one control byte) and of up to 65535 (three), the
+// least start of those found in an ordered set; every length of every copy and
+// fill in the table.
+size_t reference_path(const MatchTable& table)
+{
+    const size_t n = table.length.size();
+    const size_t never = std::numeric_limits<size_t>::max() / 2;
+    std::vector<size_t> cost(n + 1, never);
+    cost[0] = 0;
+    std::multiset<std::pair<size_t, size_t>> long_starts; // cost[j] + n - j, j
+    // Copies and fills reach forward; cost[j] is final once every edge into j
+    // has been tried, so the edges are relaxed in order of their start.
+    for (size_t k = 0; k <= n; ++k) {
+        if (k > 0) {
+            long_starts.insert({cost[k - 1] + n - (k - 1), k - 1});
+            if (k > static_cast<size_t>(LONG_LITERAL_MAX)) {
+                size_t gone = k - 1 - LONG_LITERAL_MAX;
+                long_starts.erase(long_starts.find({cost[gone] + n - gone, gone}));
+            }
+            cost[k] = std::min(cost[k], long_starts.begin()->first - n + k + 3);
+            for (size_t j = k - std::min<size_t>(k, SHORT_LITERAL_MAX); j < k; ++j)
+                cost[k] = std::min(cost[k], cost[j] + (k - j) + 1);
+        }
+        if (k == n)
+            break;
+        for (size_t length = MATCH_MIN; length <= table.length[k]; ++length)
+            cost[k + length] = std::min(cost[k + length], cost[k] + 3);
+        for (size_t length = FILL_MIN; length <= table.fill[k]; ++length)
+            cost[k + length] = std::min(cost[k + length], cost[k] + 3);
+    }
+    return cost[n];
+}
+
+TEST(ShortestPath, LongLiteralStretchesCostTheReferencePath)
+{
+    // Stretches of random bytes longer than a long literal token, with copies,
+    // fills and short stretches between them: the cheapest long token's start
+    // falls out of reach while the stretch goes on. First two stretches with a
+    // copy of five bytes between them, which saves two bytes only because the
+    // literals around it would take two long tokens, and a long copy after them.
+    Bytes data = random_bytes(40000, 30, 256 - 'a');
+    append(data, Bytes(data.begin() + 20000, data.begin() + 20005));
+    append(data, random_bytes(40000, 29, 256 - 'a'));
+    append(data, Bytes(data.end() - 50000, data.end() - 47000));
+    append(data, random_bytes(100000, 31, 256 - 'a'));
+    append(data, Bytes(data.begin() + 40000, data.begin() + 43000));
+    append(data, random_bytes(70000, 32, 256 - 'a'));
+    data.insert(data.end(), 300, 0);
+    append(data, random_bytes(200, 33, 256 - 'a'));
+    append(data, Bytes(data.end() - 60000, data.end() - 59000));
+    append(data, random_bytes(66000, 34, 256 - 'a'));
+    for (int i = 0; i < 50; ++i)
+        append(data, random_bytes(100 + 37 * static_cast<size_t>(i), 40 + static_cast<uint32_t>(i), 3));
+
+    MatchScratch scratch;
+    MatchTable table;
+    find_matches(data.data(), 0, 0, data.size(), scratch, table);
+    PathScratch path;
+    std::vector<Token> tokens;
+    shortest_path(data.data(), table, path, tokens);
+    TokenList joined_list;
+    LiteralJoiner joined(joined_list);
+    for (const Token& token : tokens)
+        joined.put(token);
+    joined.flush();
+    EXPECT_EQ(block_price(joined_list.tokens), COMPRESSED_MAGIC_SIZE + reference_path(table));
+    Bytes block = encode_tokens(joined_list.tokens, data.data());
+    Buffer decoded;
+    BlockDecoding decoding = decompress_block(block.data(), static_cast<int32_t>(block.size()), decoded);
+    ASSERT_TRUE(decoding.compressed && decoding.fault.ok());
+    EXPECT_TRUE(static_cast<size_t>(decoded.size()) == data.size() &&
+                std::equal(data.begin(), data.end(), decoded.data()));
+}
+
 // Several pieces of real data: the libraries the benchmark starts with.
 const Bytes& several_pieces()
 {
@@ -282,6 +360,24 @@ TEST(PieceParse, TheBlockIsTheSameOnAnyNumberOfThreads)
 TEST(OptimalParse, ChainsSearchedWithoutLimitCostTheOptimumOnRealData)
 {
     const Bytes& data = several_pieces();
+    EXPECT_EQ(block_size_at(data, unlimited_chains()), compress_block(data.data(), data.size(), OPTIMAL).size());
+}
+
+TEST(OptimalParse, ChainsSearchedWithoutLimitCostTheOptimumAfterLongRuns)
+{
+    // Inside a long run every position carries the longest copy, so none is
+    // searched and the chains catch up on the whole run at once; the copies
+    // after it must still be found.
+    Bytes data = random_bytes(3000, 50, 256 - 'a');
+    data.insert(data.end(), 300000, 0);
+    for (uint32_t i = 0; i < 20; ++i) {
+        Bytes piece = random_bytes(500, 60 + i, 256 - 'a');
+        append(data, piece);
+        append(data, random_bytes(50, 80 + i, 256 - 'a'));
+        append(data, piece);
+        data.insert(data.end(), 70000 + 1000 * i, static_cast<uint8_t>(i));
+    }
+    append(data, file_part(std::string(PE_DIRECTORY) + "user32.dll", 0, 100000));
     EXPECT_EQ(block_size_at(data, unlimited_chains()), compress_block(data.data(), data.size(), OPTIMAL).size());
 }
 
