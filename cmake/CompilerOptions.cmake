@@ -22,6 +22,10 @@ if(WIN32)
     # program optimised whole that made the code larger (i686: 1.2 KB); HOT_CODE
     # (core32/hot_code.h) merges them again.
     add_compile_options(-fno-inline-functions-called-once)
+    # Nor is the head of a function copied into its callers (partial inlining): the
+    # copies cost more than the calls they save (i686 stub: 232 bytes less code).
+    # HOT_CODE takes this back as well.
+    add_compile_options(-fno-partial-inlining)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
         # 32-bit Windows keeps its stack 4-byte aligned (no SSE is used here); the
         # compiler's default of 16 costs padding code in every function with a frame.

@@ -1,11 +1,12 @@
 // The setup program is built for size. The few loops where it spends its time
 // when it unpacks (decoding, descrambling, summing) are compiled for speed:
 // mark such a function HOT_CODE. (It also takes back the size build's
-// -fno-inline-functions-called-once, cmake/CompilerOptions.cmake.)
+// -fno-inline-functions-called-once and -fno-partial-inlining,
+// cmake/CompilerOptions.cmake.)
 #pragma once
 
 #if defined(__GNUC__) && !defined(__clang__)
-#define HOT_CODE __attribute__((optimize("O2", "inline-functions-called-once")))
+#define HOT_CODE __attribute__((optimize("O2", "inline-functions-called-once", "partial-inlining")))
 #else
 #define HOT_CODE
 #endif
