@@ -16,7 +16,7 @@ namespace {
 
 using Ints = std::vector<int32_t>;
 
-void fill(Collection<int32_t>& list, std::initializer_list<int32_t> values)
+void fill(List<int32_t>& list, std::initializer_list<int32_t> values)
 {
     for (int32_t v : values)
         list.append(v);
@@ -25,7 +25,7 @@ void fill(Collection<int32_t>& list, std::initializer_list<int32_t> values)
 // The elements first to last, and checks on the way that the backward links, the
 // end pointers and the count tell the same story as the forward links.
 // A broken link that makes a cycle fails the test instead of hanging it.
-Ints contents(Collection<int32_t>& list)
+Ints contents(List<int32_t>& list)
 {
     const size_t bound = static_cast<size_t>(list.count()) + 1;
     Ints forward;
@@ -48,7 +48,7 @@ Ints contents(Collection<int32_t>& list)
     return forward;
 }
 
-std::vector<std::string> texts(Collection<String>& list)
+std::vector<std::string> texts(List<String>& list)
 {
     std::vector<std::string> out;
     Iterator<String> it(list);
@@ -75,7 +75,7 @@ TEST(ListWalk, EmptyListHasNothingToWalk)
     EXPECT_EQ(it.item(), nullptr);
     EXPECT_EQ(it.value(), 0);
 
-    Iterator<int32_t> none(static_cast<Collection<int32_t>*>(nullptr));
+    Iterator<int32_t> none(static_cast<List<int32_t>*>(nullptr));
     EXPECT_FALSE(none.next());
     EXPECT_EQ(none.item(), nullptr);
 }
@@ -374,13 +374,13 @@ TEST(ListLimit, ListKeepsTheFirstAndStackTheNewest)
         EXPECT_EQ(stack.limit(c.n), c.stack_removed) << "stack limit(" << c.n << ")";
         EXPECT_EQ(contents(stack), c.stack_rest) << "stack limit(" << c.n << ")";
 
-        // The replacement holds when called through the interface, too.
+        // The replacement holds when called through a reference to its List, too.
         Stack<int32_t> again;
         for (int32_t v : {1, 2, 3, 4})
             again.push(v);
-        Collection<int32_t>& collection = again;
+        List<int32_t>& collection = again;
         EXPECT_EQ(collection.limit(c.n), c.stack_removed);
-        EXPECT_EQ(contents(again), c.stack_rest) << "stack limit(" << c.n << ") through Collection";
+        EXPECT_EQ(contents(again), c.stack_rest) << "stack limit(" << c.n << ") through List";
     }
 }
 
