@@ -34,6 +34,15 @@ void release_earlier_counts(SharedCounts& counts, String shared_names, const Str
     for_each_font_path(fonts, fonts_dir.c_str(), [&](const String& path) { counts.release(path); });
 }
 
+// Shown, and kept for the log.
+void report_counts_not_raised(InstallState& state)
+{
+    static const char FAILURE[] = "REGISTRY ERROR:  Unable to increment common file reference counts.";
+    state.problems.append(FAILURE);
+    state.problems.append("\r\n\r\n");
+    print_line(FAILURE);
+}
+
 // The shared files and the fonts are counted per product that uses them, so
 // that a removal deletes one only when no other product needs it any more.
 void count_shared_files(InstallState& state)
@@ -43,10 +52,7 @@ void count_shared_files(InstallState& state)
     String old_fonts = record.text(UninstallValue::product_fonts);
     SharedCounts counts;
     if (!counts.is_open()) {
-        static const char FAILURE[] = "REGISTRY ERROR:  Unable to increment common file reference counts.";
-        state.problems.append(FAILURE);
-        state.problems.append("\r\n\r\n");
-        print_line(FAILURE);
+        report_counts_not_raised(state);
         return;
     }
     String fonts_dir = fonts_folder();
@@ -84,12 +90,8 @@ void count_shared_files(InstallState& state)
     // counts. (Unlisted, a font's count stays one too high: the font stays.)
     if (!record.set_text(UninstallValue::product_fonts, state.font_list.c_str(), IfEmpty::remove))
         all_counted = false;
-    if (!all_counted) {
-        static const char FAILURE[] = "REGISTRY ERROR:  Unable to increment common file reference counts.";
-        state.problems.append(FAILURE);
-        state.problems.append("\r\n\r\n");
-        print_line(FAILURE);
-    }
+    if (!all_counted)
+        report_counts_not_raised(state);
 }
 
 // A shortcut that could not be made: shown and kept for the log.
