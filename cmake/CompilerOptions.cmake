@@ -26,6 +26,10 @@ if(WIN32)
     # copies cost more than the calls they save (i686 stub: 232 bytes less code).
     # HOT_CODE takes this back as well.
     add_compile_options(-fno-partial-inlining)
+    # Constant arrays keep the alignment their type needs: the compiler's default
+    # of 32 bytes for every array of that size or more is padding in .rdata
+    # (i686 stub: 208 bytes), for loads that are not in any hot loop.
+    add_compile_options(-malign-data=abi)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
         # 32-bit Windows keeps its stack 4-byte aligned (no SSE is used here); the
         # compiler's default of 16 costs padding code in every function with a frame.
