@@ -51,12 +51,14 @@ bool install_font(InstallState& state, const FileEntry& entry)
     append_font_item(state.font_list, entry.label, entry.name);
     if (add_font(entry.label.c_str(), entry.name.c_str()))
         return true;
-    String failure = String("Failed to install font: ") + entry.name;
-    add_problem(state.problems, (failure + "\r\n\r\n").c_str());
+    String failure("Failed to install font: ");
+    failure.append(entry.name);
     if (!automatic_mode) {
         print_line("");
         print_text(failure.c_str());
     }
+    failure.append("\r\n\r\n");
+    add_problem(state.problems, failure.c_str());
     at_line_start = false;
     return false;
 }

@@ -95,11 +95,14 @@ void count_shared_files(InstallState& state)
 }
 
 // A shortcut that could not be made: shown and kept for the log.
-void report_failure(String& problems, const String& failure)
+void report_failure(String& problems, const char* failure, const String& what)
 {
+    String text(failure);
+    text.append(what);
     print_line("");
-    print_text(failure.c_str());
-    add_problem(problems, (failure + "\r\n\r\n").c_str());
+    print_text(text.c_str());
+    text.append("\r\n\r\n");
+    add_problem(problems, text.c_str());
 }
 
 // The shortcuts that stored files asked for, then the uninstaller's own.
@@ -140,7 +143,7 @@ void create_shortcuts(InstallState& state)
         }
         if (failed) {
             all_ok = false;
-            report_failure(state.problems, String("Unable to create shortcut: ") + request.label);
+            report_failure(state.problems, "Unable to create shortcut: ", request.label);
         }
     }
 
@@ -156,7 +159,7 @@ void create_shortcuts(InstallState& state)
                 record_installed_path(made.c_str());
             } else {
                 all_ok = false;
-                report_failure(state.problems, String("Failed to create start menu uninstaller:\r\n") + made);
+                report_failure(state.problems, "Failed to create start menu uninstaller:\r\n", made);
             }
         }
         String link = join_path(state.install_dir.c_str(), label.c_str());
