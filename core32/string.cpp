@@ -212,6 +212,11 @@ bool String::owns(const char* s) const
 
 // --- Access ---
 
+const char* String::c_str() const
+{
+    return text_ ? text_ : empty_text;
+}
+
 char String::first_char() const
 {
     return text_ ? text_[0] : 0;

@@ -56,8 +56,9 @@ public:
     int length() const { return length_; }
     bool is_empty() const { return length_ == 0; }
     int capacity() const { return capacity_; }
-    // Never null: empty_text without storage.
-    const char* c_str() const { return text_ ? text_ : empty_text; }
+    // Never null: empty_text without storage. (Called, not inlined: the choice
+    // costs more bytes than the call at each of the program's hundreds of uses.)
+    __attribute__((noinline)) const char* c_str() const;
     // The storage itself, for callers that write into it (then sync_length); null without storage.
     char* text() { return text_; }
     char first_char() const;
