@@ -48,9 +48,7 @@ struct Cursor {
 };
 
 // The list itself. Its operations are ordinary member functions, so that a
-// program carries only those it calls, once per element type; limit() alone is
-// virtual, because a Stack drops its oldest elements instead, also when it is
-// limited through a reference to its List.
+// program carries only those it calls, once per element type.
 template <typename T>
 class List {
     using Node = ListNode<T>;
@@ -211,7 +209,7 @@ public:
 
     // Shortens the list to n elements and returns how many were removed; n <= 0
     // empties it. A list drops its last elements.
-    virtual int32_t limit(int32_t n)
+    int32_t limit(int32_t n)
     {
         int32_t before = count_;
         if (n <= 0) {
@@ -375,10 +373,25 @@ private:
     ListLink* tail_ = nullptr;
 };
 
-// A List whose top is the tail. limit() keeps the newest elements.
+// A List whose top is the tail. limit() keeps the newest elements. A Stack is not
+// usable as its List (the list is a private base): through a List, limit() would
+// drop the newest elements instead. It can be walked and read as a List can.
 template <typename T>
-class Stack : public List<T> {
+class Stack : private List<T> {
 public:
+    using List<T>::count;
+    using List<T>::is_empty;
+    using List<T>::clear;
+    using List<T>::start;
+    using List<T>::start_back;
+    using List<T>::first;
+    using List<T>::next;
+    using List<T>::last;
+    using List<T>::prev;
+    using List<T>::first_item;
+    using List<T>::last_item;
+    using List<T>::current;
+
     // Puts a copy of the value on top; returns the new top element.
     T* push(const T& value) { return this->append(&value); }
 
@@ -391,7 +404,7 @@ public:
     }
 
     // Drops the oldest elements until n are left; returns how many were removed.
-    int32_t limit(int32_t n) override
+    int32_t limit(int32_t n)
     {
         int32_t before = this->count_;
         if (n <= 0) {
