@@ -190,7 +190,10 @@ void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader&
     if (!(flags & FLAG_NO_FILE_LIST)) {
         // Joined, not formatted: the name and the destination together may be
         // longer than a formatted text; one print is one write.
-        String line = String("\r\n") + entry.name + " -> " + destination;
+        String line("\r\n");
+        line.append(entry.name);
+        line.append(" -> ");
+        line.append(destination);
         print_text(line.c_str());
         at_line_start = false;
     }
@@ -282,7 +285,9 @@ bool store_file(const char* path, FileContent& content, String& problems, Placin
     // Written beside, the file at path stays as it was until the whole, dated
     // copy takes its place.
     const bool beside = placing == Placing::beside_then_replace;
-    const String written = beside ? String(path) + WRITING_SUFFIX : String(path);
+    String written(path);
+    if (beside)
+        written.append(WRITING_SUFFIX);
     File file;
     if (!file.create(written.c_str(), true /*exclusive*/)) {
         add_problem_format(problems, "Unable to create file: %s\r\n\r\n", path);

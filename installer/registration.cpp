@@ -147,11 +147,14 @@ void create_shortcuts(InstallState& state)
         }
     }
 
-    state.uninstall_arguments = String("/u:\"") + product_name + "\"";
+    state.uninstall_arguments = "/u:\"";
+    state.uninstall_arguments.append(product_name);
+    state.uninstall_arguments.append_char('"');
     if (state.header.flags & FLAG_UNINSTALLABLE) {
         const char* uninstaller = state.uninstaller_path.c_str();
         const char* arguments = state.uninstall_arguments.c_str();
-        String label = String("Uninstall ") + product_name;
+        String label("Uninstall ");
+        label.append(product_name);
         if (menu_made) {
             String name = join_path(state.product_start_menu.c_str(), label.c_str());
             String made;
@@ -208,11 +211,17 @@ void store_uninstall_info(InstallState& state)
     bool written = true;
     // The program's path is quoted: the system would otherwise start C:\Program.exe
     // for an uninstaller below C:\Program Files, when such a file exists.
-    String program = String("\"") + state.uninstaller_path + "\"";
-    String uninstall = program + " " + state.uninstall_arguments;
+    String program("\"");
+    program.append(state.uninstaller_path);
+    program.append_char('"');
+    String uninstall = program;
+    uninstall.append(" ");
+    uninstall.append(state.uninstall_arguments);
+    String quiet_uninstall = program;
+    quiet_uninstall.append(" /a ");
+    quiet_uninstall.append(state.uninstall_arguments);
     written &= record.set_text(UninstallValue::uninstall_string, uninstall.c_str(), IfEmpty::write);
-    written &= record.set_text(UninstallValue::quiet_uninstall_string, (program + " /a " + state.uninstall_arguments).c_str(),
-                    IfEmpty::write);
+    written &= record.set_text(UninstallValue::quiet_uninstall_string, quiet_uninstall.c_str(), IfEmpty::write);
     written &= record.set_text(UninstallValue::display_name, product_name.c_str(), IfEmpty::write);
     written &= record.set_text(UninstallValue::install_source, state.own_path.c_str(), IfEmpty::write);
     written &= record.set_text(UninstallValue::display_version, header.version.c_str(), IfEmpty::remove);

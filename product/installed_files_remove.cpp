@@ -85,7 +85,8 @@ void remove_installed_files(const char* directory, String& problems)
     // The program's own files: the log, a batch file that stayed behind when
     // it could not be deleted after its run, and one that was never renamed
     // into place.
-    const String unfinished_batch = String(BATCH_FILE_NAME) + WRITING_SUFFIX;
+    String unfinished_batch(BATCH_FILE_NAME);
+    unfinished_batch.append(WRITING_SUFFIX);
     const char* const own_files[] = {INSTALL_LOG_NAME, BATCH_FILE_NAME, unfinished_batch.c_str()};
     for (const char* own : own_files) {
         String path = join_path(directory, own);
