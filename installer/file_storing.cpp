@@ -112,6 +112,14 @@ void end_unless_sound(const ReadFault& fault, const DataAreaStream& stream, cons
     end_with_archive_fault(stream.fault() ? stream.fault() : fault);
 }
 
+// Shown in the list of stored files; the problem itself is kept by whoever met it.
+void report_not_stored(const String& what)
+{
+    print_text("\r\nFailed to store: ");
+    print_text(what.c_str());
+    at_line_start = false;
+}
+
 // Stores the entry whose head the reader has read; font_added is set once a
 // font has been registered.
 void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader& reader, FileEntry& entry,
@@ -129,9 +137,7 @@ void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader&
         if (font && folder.is_empty()) {
             add_problem_format(state.problems, "Unable to create file: %s\r\n\r\n", entry.name.c_str());
             end_unless_sound(content.finish(), stream, nullptr);
-            print_text("\r\nFailed to store: ");
-            print_text(entry.name.c_str());
-            at_line_start = false;
+            report_not_stored(entry.name);
             return;
         }
         destination = join_path(folder.c_str(), entry.name.c_str());
@@ -175,9 +181,7 @@ void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader&
         shortcut_list.append(request);
     }
     if (!stored) {
-        print_text("\r\nFailed to store: ");
-        print_text(destination.c_str());
-        at_line_start = false;
+        report_not_stored(destination);
         return;
     }
     if (entry.type == ENTRY_FONT) {
