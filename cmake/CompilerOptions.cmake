@@ -26,6 +26,10 @@ if(WIN32)
     # copies cost more than the calls they save (i686 stub: 232 bytes less code).
     # HOT_CODE takes this back as well.
     add_compile_options(-fno-partial-inlining)
+    # Nor the optimisations that GCC calls expensive (more common-subexpression and
+    # register work): in this program they make the code larger (i686 stub: 256
+    # bytes) for no time that counts. HOT_CODE takes this back too.
+    add_compile_options(-fno-expensive-optimizations)
     # Constant arrays keep the alignment their type needs: the compiler's default
     # of 32 bytes for every array of that size or more is padding in .rdata
     # (i686 stub: 208 bytes), for loads that are not in any hot loop.

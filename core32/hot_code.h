@@ -1,12 +1,13 @@
 // The setup program is built for size. The few loops where it spends its time
 // when it unpacks (decoding, descrambling, summing) are compiled for speed:
 // mark such a function HOT_CODE. (It also takes back the size build's
-// -fno-inline-functions-called-once and -fno-partial-inlining,
-// cmake/CompilerOptions.cmake.)
+// -fno-inline-functions-called-once, -fno-partial-inlining and
+// -fno-expensive-optimizations, cmake/CompilerOptions.cmake.)
 #pragma once
 
 #if defined(__GNUC__) && !defined(__clang__)
-#define HOT_CODE __attribute__((optimize("O2", "inline-functions-called-once", "partial-inlining")))
+#define HOT_CODE \
+    __attribute__((optimize("O2", "inline-functions-called-once", "partial-inlining", "expensive-optimizations")))
 #else
 #define HOT_CODE
 #endif
