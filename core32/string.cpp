@@ -31,15 +31,6 @@ bool in_set(const char* set, char c)
     return c != 0 && set != nullptr && std::strchr(set, c) != nullptr;
 }
 
-bool equal_no_case(const char* a, const char* b, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        if (to_upper(a[i]) != to_upper(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // The length a String grows to by adding count characters. Sums beyond the limit
 // are refused here, before they could wrap around to a negative length.
 int grown_length(int length, int count)
@@ -936,6 +927,15 @@ bool is_space(char c)
 char to_upper(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equal_no_case(const char* a, const char* b, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (to_upper(a[i]) != to_upper(b[i]))
+            return false;
+    }
+    return true;
 }
 
 char str_last_char(const char* s)

@@ -178,6 +178,9 @@ bool is_digit(char c);
 bool is_alpha(char c);
 bool is_space(char c);
 char to_upper(char c);
+// Whether the first n characters of a and b are the same, letters compared in
+// upper case (ASCII rules).
+bool equal_no_case(const char* a, const char* b, int n);
 // The last character of s, 0 when s is empty; a null s is an internal error.
 char str_last_char(const char* s);
 // Copies at most n characters, pads with 0 up to n and terminates at index n
