@@ -30,6 +30,9 @@ if(WIN32)
     # register work): in this program they make the code larger (i686 stub: 256
     # bytes) for no time that counts. HOT_CODE takes this back too.
     add_compile_options(-fno-expensive-optimizations)
+    # A switch becomes compares, not a table of addresses, each of which the loader
+    # would relocate (i686 stub: 52 bytes of relocations, 84 of constants).
+    add_compile_options(-fno-jump-tables)
     # Constant arrays keep the alignment their type needs: the compiler's default
     # of 32 bytes for every array of that size or more is padding in .rdata
     # (i686 stub: 208 bytes), for loads that are not in any hot loop.
