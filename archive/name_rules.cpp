@@ -2,6 +2,7 @@
 
 #include "archive/archive_header.h"
 #include "core32/memory.h"
+#include "core32/string.h"
 #include "system/path_text.h"
 
 #include <cstring>
@@ -11,11 +12,6 @@ namespace {
 bool is_separator(char c)
 {
     return c == '\\' || c == '/';
-}
-
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // The component [begin, end) as Windows resolves it: trailing dots and blanks
@@ -30,13 +26,7 @@ const char* resolved_end(const char* begin, const char* end)
 bool equals_no_case(const char* begin, const char* end, const char* word)
 {
     size_t length = static_cast<size_t>(end - begin);
-    if (std::strlen(word) != length)
-        return false;
-    for (size_t i = 0; i < length; ++i) {
-        if (upper(begin[i]) != upper(word[i]))
-            return false;
-    }
-    return true;
+    return std::strlen(word) == length && equal_no_case(begin, word, static_cast<int>(length));
 }
 
 // The devices that Windows opens instead of a file, whatever extension follows

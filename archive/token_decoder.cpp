@@ -87,12 +87,10 @@ struct Cursor {
 // Decodes up to units units (at least one) from cursor, which has room for all of
 // them: in <= in_end - IN_SLACK and out <= out_end - OUT_SLACK before the first,
 // and units - 1 more times UNIT_IN and UNIT_OUT. lowest is the first byte a
-// back-reference may reach; with check_reach false, every distance reaches at
-// least that far back. Returns false on a token it leaves to the careful loop
-// (cursor then stands on it); a long literal ends the run early.
-template <bool check_reach>
+// back-reference may reach. Returns false on a token it leaves to the careful
+// loop (cursor then stands on it); a long literal ends the run early.
 HOT_CODE bool fast_units(Cursor& cursor, ptrdiff_t units, const uint8_t* in_end, uint8_t* out_end,
-                             const uint8_t* lowest)
+                         const uint8_t* lowest)
 {
     const uint8_t* in = cursor.in;
     uint8_t* out = cursor.out;
@@ -148,7 +146,10 @@ HOT_CODE bool fast_units(Cursor& cursor, ptrdiff_t units, const uint8_t* in_end,
         }
         const size_t distance = static_cast<size_t>(u16_at(token + 1)) + DISTANCE_MIN;
         const size_t count = 4 + 256 - control;
-        if ((check_reach && distance > static_cast<size_t>(out - lowest)) || distance < count) {
+        // The reach is checked also far from the start of the output, where every
+        // distance reaches: one loop for both costs no measurable time, and the
+        // program carries it once.
+        if (distance > static_cast<size_t>(out - lowest) || distance < count) {
             in = token;
             taken = false;
             break;
@@ -177,15 +178,7 @@ HOT_CODE void fast_tokens(Cursor& cursor, const uint8_t* in_end, uint8_t* out_en
             return;
         ptrdiff_t units = in_room / UNIT_IN < out_room / UNIT_OUT ? in_room / UNIT_IN : out_room / UNIT_OUT;
         ++units;
-        bool taken;
-        if (cursor.out - lowest >= DISTANCE_MAX) {
-            taken = fast_units<false>(cursor, units, in_end, out_end, lowest);
-        } else {
-            // Near the start of the output: a few units at a time, until every
-            // distance is in reach.
-            taken = fast_units<true>(cursor, units < 256 ? units : 256, in_end, out_end, lowest);
-        }
-        if (!taken)
+        if (!fast_units(cursor, units, in_end, out_end, lowest))
             return;
     }
 }

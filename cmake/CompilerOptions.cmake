@@ -22,6 +22,21 @@ if(WIN32)
     # program optimised whole that made the code larger (i686: 1.2 KB); HOT_CODE
     # (core32/hot_code.h) merges them again.
     add_compile_options(-fno-inline-functions-called-once)
+    # Nor is the head of a function copied into its callers (partial inlining): the
+    # copies cost more than the calls they save (i686 stub: 232 bytes less code).
+    # HOT_CODE takes this back as well.
+    add_compile_options(-fno-partial-inlining)
+    # Nor the optimisations that GCC calls expensive (more common-subexpression and
+    # register work): in this program they make the code larger (i686 stub: 256
+    # bytes) for no time that counts. HOT_CODE takes this back too.
+    add_compile_options(-fno-expensive-optimizations)
+    # A switch becomes compares, not a table of addresses, each of which the loader
+    # would relocate (i686 stub: 52 bytes of relocations, 84 of constants).
+    add_compile_options(-fno-jump-tables)
+    # Constant arrays keep the alignment their type needs: the compiler's default
+    # of 32 bytes for every array of that size or more is padding in .rdata
+    # (i686 stub: 208 bytes), for loads that are not in any hot loop.
+    add_compile_options(-malign-data=abi)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
         # 32-bit Windows keeps its stack 4-byte aligned (no SSE is used here); the
         # compiler's default of 16 costs padding code in every function with a frame.

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-bool edit_insert_mode = true;
+bool edit_overwrite_mode = false;
 
 namespace {
 
@@ -60,7 +60,7 @@ void type_character(EditState& state, char c)
     if (state.cursor == state.length) {
         state.text[state.length++] = c;
         state.text[state.length] = 0;
-    } else if (edit_insert_mode) {
+    } else if (!edit_overwrite_mode) {
         if (state.length >= EDIT_LINE_WIDTH)
             return;
         std::memmove(state.text + state.cursor + 1, state.text + state.cursor,
@@ -146,7 +146,7 @@ bool edit_line(String& text)
             state.cursor = state.length;
             break;
         case KEY_INSERT:
-            edit_insert_mode = !edit_insert_mode;
+            edit_overwrite_mode = !edit_overwrite_mode;
             break;
         default:
             if (key >= 32 && key <= 255)

@@ -8,9 +8,11 @@
 // The line editor's width: the working text holds at most this many characters.
 constexpr int EDIT_LINE_WIDTH = 79;
 
-// true: typed characters are inserted; false: they overwrite. The Insert key
-// toggles it, and the setting carries over to the next edit_line call.
-extern bool edit_insert_mode;
+// false (at start): typed characters are inserted; true: they overwrite. The
+// Insert key toggles it, and the setting carries over to the next edit_line call.
+// (Kept as the overwriting case so that it starts as 0: the program stores no
+// initialised data, and saves the 512 bytes that a section of it would take.)
+extern bool edit_overwrite_mode;
 
 // Discards keys typed ahead, then waits for Y or N (either case) and prints
 // "Yes" or "No" with a line break. Every other key code is ignored without echo.

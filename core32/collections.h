@@ -1,7 +1,6 @@
-// The container family: the abstract Collection<T>, its one implementation List<T>
-// (a doubly linked list that keeps its element count) and Stack<T> (a List whose top
-// is the tail). Elements are values owned by the list, stored inside their nodes.
-// A Cursor marks a position while a collection is walked; Iterator<T> wraps the
+// The container family: List<T> (a doubly linked list that keeps its element count)
+// and Stack<T> (a List whose top is the tail). Elements are values owned by the
+// list, stored inside their nodes. A Cursor marks a position while a list is walked; Iterator<T> wraps the
 // usual forward loop:
 //
 //     Iterator<String> it(names);
@@ -9,7 +8,7 @@
 //         use(*it.item());
 //
 // Operations that hand out elements return a pointer to the element inside its node,
-// or null. An empty collection or a cursor on no element is reported through the
+// or null. An empty list or a cursor on no element is reported through the
 // result (null, false, 0 or a default element); only Stack::pop on an empty stack and
 // take() on a cursor that stands on no element end the program.
 #pragma once
@@ -48,11 +47,17 @@ struct Cursor {
     ListLink* prev = nullptr;    // where a backward step goes
 };
 
+// The list itself. Its operations are ordinary member functions, so that a
+// program carries only those it calls, once per element type.
 template <typename T>
-class Collection {
+class List {
+    using Node = ListNode<T>;
+
 public:
-    Collection(const Collection&) = delete;
-    Collection& operator=(const Collection&) = delete;
+    List() = default;
+    ~List() { destroy_all(); }
+    List(const List&) = delete;
+    List& operator=(const List&) = delete;
 
     int32_t count() const { return count_; }
     bool is_empty() const { return count_ == 0; }
@@ -60,44 +65,94 @@ public:
     // Walking. start/start_back put the cursor before the first / behind the last
     // element and tell whether there are elements; first/next/last/prev move the
     // cursor and return the element reached (null and no move when there is none).
-    virtual bool start(Cursor& cursor) = 0;
-    virtual bool start_back(Cursor& cursor) = 0;
-    virtual T* first(Cursor& cursor) = 0;
-    virtual T* next(Cursor& cursor) = 0;
-    virtual T* last(Cursor& cursor) = 0;
-    virtual T* prev(Cursor& cursor) = 0;
-    virtual T* first_item() = 0;
-    virtual T* last_item() = 0;
-    virtual T* current(Cursor& cursor) = 0;
+    bool start(Cursor& cursor)
+    {
+        cursor.current = nullptr;
+        cursor.next = head_;
+        cursor.prev = nullptr;
+        return head_ != nullptr;
+    }
+
+    bool start_back(Cursor& cursor)
+    {
+        cursor.current = nullptr;
+        cursor.next = nullptr;
+        cursor.prev = tail_;
+        return tail_ != nullptr;
+    }
+
+    T* first(Cursor& cursor)
+    {
+        if (!head_)
+            return nullptr;
+        stand_on(cursor, head_);
+        return element_of(head_);
+    }
+
+    T* next(Cursor& cursor)
+    {
+        if (!cursor.next)
+            return nullptr;
+        ListLink* node = cursor.next;
+        stand_on(cursor, node);
+        return element_of(node);
+    }
+
+    T* last(Cursor& cursor)
+    {
+        if (!tail_)
+            return nullptr;
+        stand_on(cursor, tail_);
+        return element_of(tail_);
+    }
+
+    T* prev(Cursor& cursor)
+    {
+        if (!cursor.prev)
+            return nullptr;
+        ListLink* node = cursor.prev;
+        stand_on(cursor, node);
+        return element_of(node);
+    }
+
+    T* first_item() { return element_of(head_); }
+    T* last_item() { return element_of(tail_); }
+    T* current(Cursor& cursor) { return element_of(cursor.current); }
     // The element a step would reach; the cursor stays.
-    virtual T* peek_next(Cursor& cursor) = 0;
-    virtual T* peek_prev(Cursor& cursor) = 0;
+    T* peek_next(Cursor& cursor) { return element_of(cursor.next); }
+    T* peek_prev(Cursor& cursor) { return element_of(cursor.prev); }
 
     // Adding. The pointer forms copy the element pointed to, or add a default
     // element for null. Each returns the new element.
-    virtual T* append(const T& value) = 0;
-    virtual T* append(const T* element) = 0;
+    T* append(const T& value) { return link_at_tail(new Node(value)); }
+    T* append(const T* element)
+    {
+        return link_at_tail(element ? new Node(*element) : new Node());
+    }
 
-    // Appends a copy of each element of other, first to last. Appending a collection
+    // Appends a copy of each element of other, first to last. Appending a list
     // to itself doubles it.
-    virtual void append_all(Collection& other)
+    void append_all(List& other)
     {
         Cursor cursor;
-        int32_t remaining = other.count(); // other may be this collection
+        int32_t remaining = other.count(); // other may be this list
         for (T* element = other.first(cursor); element && remaining > 0; element = other.next(cursor)) {
             append(element);
             --remaining;
         }
     }
 
-    virtual T* prepend(const T& value) = 0;
-    virtual T* prepend(const T* element) = 0;
+    T* prepend(const T& value) { return link_at_head(new Node(value)); }
+    T* prepend(const T* element)
+    {
+        return link_at_head(element ? new Node(*element) : new Node());
+    }
 
     // Puts copies of the elements of other in front, in the order they have there.
-    virtual void prepend_all(Collection& other)
+    void prepend_all(List& other)
     {
         Cursor cursor;
-        int32_t remaining = other.count(); // other may be this collection
+        int32_t remaining = other.count(); // other may be this list
         for (T* element = other.last(cursor); element && remaining > 0; element = other.prev(cursor)) {
             prepend(element);
             --remaining;
@@ -105,34 +160,56 @@ public:
     }
 
     // Removing.
-    virtual void clear() = 0;
+    void clear() { destroy_all(); }
+
     // Removes the element the cursor stands on; its neighbours still lead on.
     // False when the cursor stands on no element.
-    virtual bool remove(Cursor& cursor) = 0;
+    bool remove(Cursor& cursor)
+    {
+        if (!cursor.current)
+            return false;
+        unlink_and_destroy(cursor.current);
+        cursor.current = nullptr;
+        return true;
+    }
 
-    // Removes n elements from the front; false as soon as the collection runs empty.
-    virtual bool remove_first(int32_t n)
+    // False when empty.
+    bool remove_first()
+    {
+        if (!head_)
+            return false;
+        unlink_and_destroy(head_);
+        return true;
+    }
+
+    bool remove_last()
+    {
+        if (!tail_)
+            return false;
+        unlink_and_destroy(tail_);
+        return true;
+    }
+
+    // Removes n elements from the front; false as soon as the list runs empty.
+    bool remove_first(int32_t n)
     {
         for (int32_t i = 0; i < n; ++i)
             if (!remove_first())
                 return false;
         return true;
     }
-    // False when empty.
-    virtual bool remove_first() = 0;
 
-    virtual bool remove_last(int32_t n)
+    bool remove_last(int32_t n)
     {
         for (int32_t i = 0; i < n; ++i)
             if (!remove_last())
                 return false;
         return true;
     }
-    virtual bool remove_last() = 0;
 
-    // Shortens the collection to n elements and returns how many were removed;
-    // n <= 0 empties it. A list drops its last elements.
-    virtual int32_t limit(int32_t n)
+    // Shortens the list to n elements and returns how many were removed; n <= 0
+    // empties it. A list drops its last elements.
+    int32_t limit(int32_t n)
     {
         int32_t before = count_;
         if (n <= 0) {
@@ -147,133 +224,7 @@ public:
     }
 
     // A copy of the element, which is then removed; a default value when empty.
-    virtual T take_first() = 0;
-    virtual T take_last() = 0;
-    // The cursor must stand on an element (internal error otherwise); a copy of it
-    // is returned and the element removed as by remove().
-    virtual T take(Cursor& cursor) = 0;
-
-    // Moves the first element to the end, n times (n modulo count); negative n
-    // rotates the other way. False for fewer than 2 elements or n = 0. Nodes are
-    // relinked: element pointers stay valid.
-    virtual bool rotate_left(int32_t n) = 0;
-    virtual bool rotate_right(int32_t n) = 0;
-
-protected:
-    Collection() = default;
-    // Lists are destroyed through their own type.
-    ~Collection() = default;
-
-    int32_t count_ = 0;
-};
-
-template <typename T>
-class List : public Collection<T> {
-    using Node = ListNode<T>;
-
-public:
-    using Collection<T>::remove_first;
-    using Collection<T>::remove_last;
-
-    List() = default;
-    ~List() { destroy_all(); }
-
-    bool start(Cursor& cursor) override
-    {
-        cursor.current = nullptr;
-        cursor.next = head_;
-        cursor.prev = nullptr;
-        return head_ != nullptr;
-    }
-
-    bool start_back(Cursor& cursor) override
-    {
-        cursor.current = nullptr;
-        cursor.next = nullptr;
-        cursor.prev = tail_;
-        return tail_ != nullptr;
-    }
-
-    T* first(Cursor& cursor) override
-    {
-        if (!head_)
-            return nullptr;
-        stand_on(cursor, head_);
-        return element_of(head_);
-    }
-
-    T* next(Cursor& cursor) override
-    {
-        if (!cursor.next)
-            return nullptr;
-        ListLink* node = cursor.next;
-        stand_on(cursor, node);
-        return element_of(node);
-    }
-
-    T* last(Cursor& cursor) override
-    {
-        if (!tail_)
-            return nullptr;
-        stand_on(cursor, tail_);
-        return element_of(tail_);
-    }
-
-    T* prev(Cursor& cursor) override
-    {
-        if (!cursor.prev)
-            return nullptr;
-        ListLink* node = cursor.prev;
-        stand_on(cursor, node);
-        return element_of(node);
-    }
-
-    T* first_item() override { return element_of(head_); }
-    T* last_item() override { return element_of(tail_); }
-    T* current(Cursor& cursor) override { return element_of(cursor.current); }
-    T* peek_next(Cursor& cursor) override { return element_of(cursor.next); }
-    T* peek_prev(Cursor& cursor) override { return element_of(cursor.prev); }
-
-    T* append(const T& value) override { return link_at_tail(new Node(value)); }
-    T* append(const T* element) override
-    {
-        return link_at_tail(element ? new Node(*element) : new Node());
-    }
-
-    T* prepend(const T& value) override { return link_at_head(new Node(value)); }
-    T* prepend(const T* element) override
-    {
-        return link_at_head(element ? new Node(*element) : new Node());
-    }
-
-    void clear() override { destroy_all(); }
-
-    bool remove(Cursor& cursor) override
-    {
-        if (!cursor.current)
-            return false;
-        unlink_and_destroy(cursor.current);
-        cursor.current = nullptr;
-        return true;
-    }
-
-    bool remove_first() override
-    {
-        if (!head_)
-            return false;
-        unlink_and_destroy(head_);
-        return true;
-    }
-
-    bool remove_last() override
-    {
-        if (!tail_)
-            return false;
-        unlink_and_destroy(tail_);
-        return true;
-    }
-
-    T take_first() override
+    T take_first()
     {
         if (!head_)
             return T();
@@ -282,7 +233,7 @@ public:
         return value;
     }
 
-    T take_last() override
+    T take_last()
     {
         if (!tail_)
             return T();
@@ -291,7 +242,9 @@ public:
         return value;
     }
 
-    T take(Cursor& cursor) override
+    // The cursor must stand on an element (internal error otherwise); a copy of it
+    // is returned and the element removed as by remove().
+    T take(Cursor& cursor)
     {
         if (!cursor.current)
             INTERNAL_ERROR();
@@ -301,17 +254,20 @@ public:
         return value;
     }
 
-    bool rotate_left(int32_t n) override
+    // Moves the first element to the end, n times (n modulo count); negative n
+    // rotates the other way. False for fewer than 2 elements or n = 0. Nodes are
+    // relinked: element pointers stay valid.
+    bool rotate_left(int32_t n)
     {
-        if (this->count_ < 2 || n == 0)
+        if (count_ < 2 || n == 0)
             return false;
         if (n < 0) {
             // Same residue, but one whose negation does not overflow.
             if (n == INT32_MIN)
-                n += this->count_;
+                n += count_;
             return rotate_right(-n);
         }
-        for (int32_t steps = n % this->count_; steps > 0; --steps) {
+        for (int32_t steps = n % count_; steps > 0; --steps) {
             ListLink* old_head = head_;
             head_ = old_head->next;
             head_->prev = nullptr;
@@ -323,16 +279,16 @@ public:
         return true;
     }
 
-    bool rotate_right(int32_t n) override
+    bool rotate_right(int32_t n)
     {
-        if (this->count_ < 2 || n == 0)
+        if (count_ < 2 || n == 0)
             return false;
         if (n < 0) {
             if (n == INT32_MIN)
-                n += this->count_;
+                n += count_;
             return rotate_left(-n);
         }
-        for (int32_t steps = n % this->count_; steps > 0; --steps) {
+        for (int32_t steps = n % count_; steps > 0; --steps) {
             ListLink* old_tail = tail_;
             tail_ = old_tail->prev;
             tail_->next = nullptr;
@@ -343,6 +299,9 @@ public:
         }
         return true;
     }
+
+protected:
+    int32_t count_ = 0;
 
 private:
     static T* element_of(ListLink* link)
@@ -366,7 +325,7 @@ private:
         else
             head_ = node;
         tail_ = node;
-        ++this->count_;
+        ++count_;
         return &node->element;
     }
 
@@ -379,7 +338,7 @@ private:
         else
             tail_ = node;
         head_ = node;
-        ++this->count_;
+        ++count_;
         return &node->element;
     }
 
@@ -393,7 +352,7 @@ private:
             node->next->prev = node->prev;
         else
             tail_ = node->prev;
-        --this->count_;
+        --count_;
         delete static_cast<Node*>(node);
     }
 
@@ -407,17 +366,32 @@ private:
         }
         head_ = nullptr;
         tail_ = nullptr;
-        this->count_ = 0;
+        count_ = 0;
     }
 
     ListLink* head_ = nullptr;
     ListLink* tail_ = nullptr;
 };
 
-// A List whose top is the tail. limit() keeps the newest elements.
+// A List whose top is the tail. limit() keeps the newest elements. A Stack is not
+// usable as its List (the list is a private base): through a List, limit() would
+// drop the newest elements instead. It can be walked and read as a List can.
 template <typename T>
-class Stack : public List<T> {
+class Stack : private List<T> {
 public:
+    using List<T>::count;
+    using List<T>::is_empty;
+    using List<T>::clear;
+    using List<T>::start;
+    using List<T>::start_back;
+    using List<T>::first;
+    using List<T>::next;
+    using List<T>::last;
+    using List<T>::prev;
+    using List<T>::first_item;
+    using List<T>::last_item;
+    using List<T>::current;
+
     // Puts a copy of the value on top; returns the new top element.
     T* push(const T& value) { return this->append(&value); }
 
@@ -430,7 +404,7 @@ public:
     }
 
     // Drops the oldest elements until n are left; returns how many were removed.
-    int32_t limit(int32_t n) override
+    int32_t limit(int32_t n)
     {
         int32_t before = this->count_;
         if (n <= 0) {
@@ -446,24 +420,24 @@ public:
     }
 };
 
-// The forward loop over a collection: next() steps and tells whether an element
+// The forward loop over a list: next() steps and tells whether an element
 // was reached, item() is that element (null before the first step and after the end).
 template <typename T>
 class Iterator {
 public:
-    explicit Iterator(Collection<T>& collection) : Iterator(&collection) {}
-    // A null collection gives an iterator that stops at once.
-    explicit Iterator(Collection<T>* collection) : collection_(collection)
+    explicit Iterator(List<T>& list) : Iterator(&list) {}
+    // A null list gives an iterator that stops at once.
+    explicit Iterator(List<T>* list) : list_(list)
     {
-        if (collection_)
-            collection_->start(cursor_);
+        if (list_)
+            list_->start(cursor_);
     }
 
     bool next()
     {
-        if (!collection_)
+        if (!list_)
             return false;
-        item_ = collection_->next(cursor_);
+        item_ = list_->next(cursor_);
         return item_ != nullptr;
     }
 
@@ -473,7 +447,7 @@ public:
     T value() const { return item_ ? *item_ : T(); }
 
 private:
-    Collection<T>* collection_;
+    List<T>* list_;
     Cursor cursor_;
     T* item_ = nullptr;
 };

@@ -14,7 +14,10 @@ bool distinct_exit_codes = false;
 namespace {
 
 bool inside_fatal_error = false;
-RunOutcome run_outcome = RunOutcome::declined;
+// The outcome set so far; a run that sets none counts as declined. (A flag beside
+// it, so that both start as 0: the program stores no initialised data.)
+bool run_outcome_set = false;
+RunOutcome run_outcome = RunOutcome::complete;
 FatalErrorHandler fatal_error_handler = nullptr;
 
 // The frame is printed in three pieces so that the message, which may itself be
@@ -33,7 +36,7 @@ FatalErrorHandler fatal_error_handler = nullptr;
 
 void fatal_error(const char* format, ...)
 {
-    run_outcome = RunOutcome::failed;
+    set_run_outcome(RunOutcome::failed);
     va_list arguments;
     va_start(arguments, format);
     if (inside_fatal_error || !format_scratch_allocated()) {
@@ -73,7 +76,7 @@ void assertion_failed(const char* expression, const char* file, int line)
 
 void user_abort()
 {
-    run_outcome = RunOutcome::declined;
+    set_run_outcome(RunOutcome::declined);
     print_text("\r\n\r\nInstallation aborted by the user. Press any key.\r\n");
     flush_keyboard();
     wait_for_key();
@@ -97,16 +100,18 @@ void end_program()
 void set_run_outcome(RunOutcome outcome)
 {
     run_outcome = outcome;
+    run_outcome_set = true;
 }
 
 int exit_code()
 {
-    return distinct_exit_codes ? static_cast<int>(run_outcome) : 1;
+    RunOutcome outcome = run_outcome_set ? run_outcome : RunOutcome::declined;
+    return distinct_exit_codes ? static_cast<int>(outcome) : 1;
 }
 
 void end_declined()
 {
-    run_outcome = RunOutcome::declined;
+    set_run_outcome(RunOutcome::declined);
     end_program();
 }
 

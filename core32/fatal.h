@@ -36,7 +36,8 @@ enum class RunOutcome {
 };
 extern bool distinct_exit_codes;
 // The outcome so far; a run that ends without one set counts as declined.
-void set_run_outcome(RunOutcome outcome);
+// (Called, not inlined: it stores two variables, at each of its many uses.)
+__attribute__((noinline)) void set_run_outcome(RunOutcome outcome);
 // The exit code the process ends with: 1, or the outcome's code with distinct codes.
 int exit_code();
 // The user declined: ends the process normally with that outcome.

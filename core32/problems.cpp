@@ -18,6 +18,14 @@ void add_problem(String& problems, const char* text)
         problems.append(MORE_PROBLEMS_NOTICE);
 }
 
+void add_problem_about(String& problems, const char* before, const char* what, const char* after)
+{
+    String text(before);
+    text.append(what);
+    text.append(after);
+    add_problem(problems, text.c_str());
+}
+
 void add_problem_format(String& problems, const char* format, ...)
 {
     va_list arguments;

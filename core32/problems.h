@@ -13,5 +13,8 @@ extern const char MORE_PROBLEMS_NOTICE[];
 
 // Appends text to problems, or, once problems is full, the notice.
 void add_problem(String& problems, const char* text);
+// As add_problem with the text before, what and after joined. Nothing is
+// formatted, so what (a path, a name read from the registry) may be of any length.
+void add_problem_about(String& problems, const char* before, const char* what, const char* after);
 // As add_problem with a printf-style message (below 32768 characters).
 void add_problem_format(String& problems, const char* format, ...) __attribute__((format(printf, 2, 3)));

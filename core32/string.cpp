@@ -31,15 +31,6 @@ bool in_set(const char* set, char c)
     return c != 0 && set != nullptr && std::strchr(set, c) != nullptr;
 }
 
-bool equal_no_case(const char* a, const char* b, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        if (to_upper(a[i]) != to_upper(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // The length a String grows to by adding count characters. Sums beyond the limit
 // are refused here, before they could wrap around to a negative length.
 int grown_length(int length, int count)
@@ -212,6 +203,11 @@ bool String::owns(const char* s) const
 
 // --- Access ---
 
+const char* String::c_str() const
+{
+    return text_ ? text_ : empty_text;
+}
+
 char String::first_char() const
 {
     return text_ ? text_[0] : 0;
@@ -299,54 +295,47 @@ bool String::ensure_last_char(char c)
     return true;
 }
 
+namespace {
+
+// first (first_length bytes) followed by second, in a String of its own: the one
+// body of every operator+.
+String joined(const char* first, int first_length, const char* second, int second_length)
+{
+    String result;
+    int length = grown_length(first_length, second_length);
+    if (length == 0)
+        return result;
+    result.set_length(length);
+    std::memcpy(result.text(), first, first_length);
+    std::memcpy(result.text() + first_length, second, second_length);
+    return result;
+}
+
+int length_of(const char* s)
+{
+    return s ? static_cast<int>(std::strlen(s)) : 0;
+}
+
+} // namespace
+
 String String::operator+(char c) const
 {
-    if (c == 0)
-        return *this;
-    String result;
-    result.set_length(length_ + 1);
-    if (length_ > 0)
-        std::memcpy(result.text_, text_, length_);
-    result.text_[length_] = c;
-    return result;
+    return joined(c_str(), length_, &c, c != 0 ? 1 : 0);
 }
 
 String String::operator+(const char* s) const
 {
-    if (s == nullptr || s[0] == 0)
-        return *this;
-    int n = static_cast<int>(std::strlen(s));
-    String result;
-    result.set_length(grown_length(length_, n));
-    if (length_ > 0)
-        std::memcpy(result.text_, text_, length_);
-    std::memcpy(result.text_ + length_, s, n);
-    return result;
+    return joined(c_str(), length_, s ? s : empty_text, length_of(s));
 }
 
 String String::operator+(const String& other) const
 {
-    if (other.is_empty())
-        return *this;
-    String result;
-    result.set_length(grown_length(length_, other.length_));
-    if (length_ > 0)
-        std::memcpy(result.text_, text_, length_);
-    std::memcpy(result.text_ + length_, other.text_, other.length_);
-    return result;
+    return joined(c_str(), length_, other.c_str(), other.length_);
 }
 
 String operator+(const char* s, const String& string)
 {
-    int n = s ? static_cast<int>(std::strlen(s)) : 0;
-    if (n == 0)
-        return string;
-    String result;
-    result.set_length(grown_length(string.length(), n));
-    std::memcpy(result.text(), s, n);
-    if (string.length() > 0)
-        std::memcpy(result.text() + n, string.c_str(), string.length());
-    return result;
+    return joined(s ? s : empty_text, length_of(s), string.c_str(), string.length());
 }
 
 void String::format(const char* format, ...)
@@ -938,6 +927,15 @@ bool is_space(char c)
 char to_upper(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equal_no_case(const char* a, const char* b, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (to_upper(a[i]) != to_upper(b[i]))
+            return false;
+    }
+    return true;
 }
 
 char str_last_char(const char* s)

@@ -56,8 +56,9 @@ public:
     int length() const { return length_; }
     bool is_empty() const { return length_ == 0; }
     int capacity() const { return capacity_; }
-    // Never null: empty_text without storage.
-    const char* c_str() const { return text_ ? text_ : empty_text; }
+    // Never null: empty_text without storage. (Called, not inlined: the choice
+    // costs more bytes than the call at each of the program's hundreds of uses.)
+    __attribute__((noinline)) const char* c_str() const;
     // The storage itself, for callers that write into it (then sync_length); null without storage.
     char* text() { return text_; }
     char first_char() const;
@@ -177,6 +178,9 @@ bool is_digit(char c);
 bool is_alpha(char c);
 bool is_space(char c);
 char to_upper(char c);
+// Whether the first n characters of a and b are the same, letters compared in
+// upper case (ASCII rules).
+bool equal_no_case(const char* a, const char* b, int n);
 // The last character of s, 0 when s is empty; a null s is an internal error.
 char str_last_char(const char* s);
 // Copies at most n characters, pads with 0 up to n and terminates at index n

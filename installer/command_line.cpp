@@ -45,8 +45,10 @@ String read_switches(String line, Switches& switches)
 {
     for (int count = 0; count < MAX_COMMAND_LINE_ATOMS; ++count) {
         String rest = read_atom(line);
-        if (!rest.strip_first_char_of("/-"))
-            return String("Unexpected command line parameter:\n") + rest;
+        if (!rest.strip_first_char_of("/-")) {
+            rest.insert("Unexpected command line parameter:\n", 0);
+            return rest;
+        }
 
         // The value of /d:, /n: and /u: loses one pair of enclosing quotes.
         String value = rest;
@@ -70,7 +72,8 @@ String read_switches(String line, Switches& switches)
                 switches.product_name_given = true;
             }
         } else if (!rest.is_empty()) {
-            return String("Illegal command line atom:\n") + rest;
+            rest.insert("Illegal command line atom:\n", 0);
+            return rest;
         }
 
         if (line.is_empty())

@@ -64,8 +64,7 @@ void remove_earlier_installation(InstallState& state, const String& location)
     if (!uninstall_product(product_name)) {
         bool proceed = false;
         if (!automatic_mode) {
-            print_format("\r\n%s (Y/N) ", "The previous installation could not be uninstalled.\r\n\r\n"
-                                           "Are you sure you want to proceed with the installation?");
+            print_format("\r\n%s%s (Y/N) ", FAILED, "Are you sure you want to proceed with the installation?");
             proceed = ask_yes_no();
             print_line("");
         }

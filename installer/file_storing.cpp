@@ -51,12 +51,14 @@ bool install_font(InstallState& state, const FileEntry& entry)
     append_font_item(state.font_list, entry.label, entry.name);
     if (add_font(entry.label.c_str(), entry.name.c_str()))
         return true;
-    String failure = String("Failed to install font: ") + entry.name;
-    add_problem(state.problems, (failure + "\r\n\r\n").c_str());
+    String failure("Failed to install font: ");
+    failure.append(entry.name);
     if (!automatic_mode) {
         print_line("");
         print_text(failure.c_str());
     }
+    failure.append("\r\n\r\n");
+    add_problem(state.problems, failure.c_str());
     at_line_start = false;
     return false;
 }
@@ -110,6 +112,14 @@ void end_unless_sound(const ReadFault& fault, const DataAreaStream& stream, cons
     end_with_archive_fault(stream.fault() ? stream.fault() : fault);
 }
 
+// Shown in the list of stored files; the problem itself is kept by whoever met it.
+void report_not_stored(const String& what)
+{
+    print_text("\r\nFailed to store: ");
+    print_text(what.c_str());
+    at_line_start = false;
+}
+
 // Stores the entry whose head the reader has read; font_added is set once a
 // font has been registered.
 void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader& reader, FileEntry& entry,
@@ -127,9 +137,7 @@ void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader&
         if (font && folder.is_empty()) {
             add_problem_format(state.problems, "Unable to create file: %s\r\n\r\n", entry.name.c_str());
             end_unless_sound(content.finish(), stream, nullptr);
-            print_text("\r\nFailed to store: ");
-            print_text(entry.name.c_str());
-            at_line_start = false;
+            report_not_stored(entry.name);
             return;
         }
         destination = join_path(folder.c_str(), entry.name.c_str());
@@ -173,9 +181,7 @@ void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader&
         shortcut_list.append(request);
     }
     if (!stored) {
-        print_text("\r\nFailed to store: ");
-        print_text(destination.c_str());
-        at_line_start = false;
+        report_not_stored(destination);
         return;
     }
     if (entry.type == ENTRY_FONT) {
@@ -188,7 +194,10 @@ void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader&
     if (!(flags & FLAG_NO_FILE_LIST)) {
         // Joined, not formatted: the name and the destination together may be
         // longer than a formatted text; one print is one write.
-        String line = String("\r\n") + entry.name + " -> " + destination;
+        String line("\r\n");
+        line.append(entry.name);
+        line.append(" -> ");
+        line.append(destination);
         print_text(line.c_str());
         at_line_start = false;
     }
@@ -280,7 +289,9 @@ bool store_file(const char* path, FileContent& content, String& problems, Placin
     // Written beside, the file at path stays as it was until the whole, dated
     // copy takes its place.
     const bool beside = placing == Placing::beside_then_replace;
-    const String written = beside ? String(path) + WRITING_SUFFIX : String(path);
+    String written(path);
+    if (beside)
+        written.append(WRITING_SUFFIX);
     File file;
     if (!file.create(written.c_str(), true /*exclusive*/)) {
         add_problem_format(problems, "Unable to create file: %s\r\n\r\n", path);

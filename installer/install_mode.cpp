@@ -1,4 +1,5 @@
 #include "core32/fatal.h"
+#include "core32/kept_until_exit.h"
 #include "installer/banners.h"
 #include "installer/file_storing.h"
 #include "installer/pre_installation_dialogue.h"
@@ -12,7 +13,8 @@
 void run_install_mode(const char* argv0, const String& install_dir)
 {
     // The state lives until the process ends: every phase ends the process itself.
-    static InstallState state;
+    static KeptUntilExit<InstallState> kept;
+    InstallState& state = kept.value;
 
     print_installer_banner();
     state.install_dir = install_dir;

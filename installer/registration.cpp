@@ -34,6 +34,15 @@ void release_earlier_counts(SharedCounts& counts, String shared_names, const Str
     for_each_font_path(fonts, fonts_dir.c_str(), [&](const String& path) { counts.release(path); });
 }
 
+// Shown, and kept for the log.
+void report_counts_not_raised(InstallState& state)
+{
+    static const char FAILURE[] = "REGISTRY ERROR:  Unable to increment common file reference counts.";
+    state.problems.append(FAILURE);
+    state.problems.append("\r\n\r\n");
+    print_line(FAILURE);
+}
+
 // The shared files and the fonts are counted per product that uses them, so
 // that a removal deletes one only when no other product needs it any more.
 void count_shared_files(InstallState& state)
@@ -43,10 +52,7 @@ void count_shared_files(InstallState& state)
     String old_fonts = record.text(UninstallValue::product_fonts);
     SharedCounts counts;
     if (!counts.is_open()) {
-        static const char FAILURE[] = "REGISTRY ERROR:  Unable to increment common file reference counts.";
-        state.problems.append(FAILURE);
-        state.problems.append("\r\n\r\n");
-        print_line(FAILURE);
+        report_counts_not_raised(state);
         return;
     }
     String fonts_dir = fonts_folder();
@@ -84,20 +90,19 @@ void count_shared_files(InstallState& state)
     // counts. (Unlisted, a font's count stays one too high: the font stays.)
     if (!record.set_text(UninstallValue::product_fonts, state.font_list.c_str(), IfEmpty::remove))
         all_counted = false;
-    if (!all_counted) {
-        static const char FAILURE[] = "REGISTRY ERROR:  Unable to increment common file reference counts.";
-        state.problems.append(FAILURE);
-        state.problems.append("\r\n\r\n");
-        print_line(FAILURE);
-    }
+    if (!all_counted)
+        report_counts_not_raised(state);
 }
 
 // A shortcut that could not be made: shown and kept for the log.
-void report_failure(String& problems, const String& failure)
+void report_failure(String& problems, const char* failure, const String& what)
 {
+    String text(failure);
+    text.append(what);
     print_line("");
-    print_text(failure.c_str());
-    add_problem(problems, (failure + "\r\n\r\n").c_str());
+    print_text(text.c_str());
+    text.append("\r\n\r\n");
+    add_problem(problems, text.c_str());
 }
 
 // The shortcuts that stored files asked for, then the uninstaller's own.
@@ -138,15 +143,18 @@ void create_shortcuts(InstallState& state)
         }
         if (failed) {
             all_ok = false;
-            report_failure(state.problems, String("Unable to create shortcut: ") + request.label);
+            report_failure(state.problems, "Unable to create shortcut: ", request.label);
         }
     }
 
-    state.uninstall_arguments = String("/u:\"") + product_name + "\"";
+    state.uninstall_arguments = "/u:\"";
+    state.uninstall_arguments.append(product_name);
+    state.uninstall_arguments.append_char('"');
     if (state.header.flags & FLAG_UNINSTALLABLE) {
         const char* uninstaller = state.uninstaller_path.c_str();
         const char* arguments = state.uninstall_arguments.c_str();
-        String label = String("Uninstall ") + product_name;
+        String label("Uninstall ");
+        label.append(product_name);
         if (menu_made) {
             String name = join_path(state.product_start_menu.c_str(), label.c_str());
             String made;
@@ -154,7 +162,7 @@ void create_shortcuts(InstallState& state)
                 record_installed_path(made.c_str());
             } else {
                 all_ok = false;
-                report_failure(state.problems, String("Failed to create start menu uninstaller:\r\n") + made);
+                report_failure(state.problems, "Failed to create start menu uninstaller:\r\n", made);
             }
         }
         String link = join_path(state.install_dir.c_str(), label.c_str());
@@ -203,11 +211,17 @@ void store_uninstall_info(InstallState& state)
     bool written = true;
     // The program's path is quoted: the system would otherwise start C:\Program.exe
     // for an uninstaller below C:\Program Files, when such a file exists.
-    String program = String("\"") + state.uninstaller_path + "\"";
-    String uninstall = program + " " + state.uninstall_arguments;
+    String program("\"");
+    program.append(state.uninstaller_path);
+    program.append_char('"');
+    String uninstall = program;
+    uninstall.append(" ");
+    uninstall.append(state.uninstall_arguments);
+    String quiet_uninstall = program;
+    quiet_uninstall.append(" /a ");
+    quiet_uninstall.append(state.uninstall_arguments);
     written &= record.set_text(UninstallValue::uninstall_string, uninstall.c_str(), IfEmpty::write);
-    written &= record.set_text(UninstallValue::quiet_uninstall_string, (program + " /a " + state.uninstall_arguments).c_str(),
-                    IfEmpty::write);
+    written &= record.set_text(UninstallValue::quiet_uninstall_string, quiet_uninstall.c_str(), IfEmpty::write);
     written &= record.set_text(UninstallValue::display_name, product_name.c_str(), IfEmpty::write);
     written &= record.set_text(UninstallValue::install_source, state.own_path.c_str(), IfEmpty::write);
     written &= record.set_text(UninstallValue::display_version, header.version.c_str(), IfEmpty::remove);

@@ -9,11 +9,11 @@
 #include "system/process.h"
 #include "system/whole_files.h"
 
-bool run_batch(const char* directory, const char* argument, String script)
+bool run_batch(const char* directory, const char* argument, const String& script)
 {
     if (script.is_empty())
         return true;
-    String text = batch_file_text(static_cast<String&&>(script), automatic_mode);
+    String text = batch_file_text(script, automatic_mode);
     // The interpreter reads the file in the console's code page: the script is
     // written in it when every character has a place there, and in UTF-8 for a
     // console switched to UTF-8 while the batch runs otherwise.

@@ -10,4 +10,4 @@
 // file cannot be written (then nothing else happens), the batch cannot be
 // started, or its file cannot be deleted afterwards; what the batch does
 // inside is not looked at.
-bool run_batch(const char* directory, const char* argument, String script);
+bool run_batch(const char* directory, const char* argument, const String& script);

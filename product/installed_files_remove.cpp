@@ -11,7 +11,7 @@
 void report_empty_folder_kept(const String& folder, String& problems)
 {
     if (directory_is_empty(folder.c_str()))
-        add_problem(problems, (String("Unable to remove the folder ") + folder + "\r\n").c_str());
+        add_problem_about(problems, "Unable to remove the folder ", folder.c_str(), "\r\n");
 }
 
 namespace {
@@ -68,7 +68,7 @@ void remove_installed_files(const char* directory, String& problems)
                 // Gone already (an earlier run took it); one that someone holds is a problem.
                 gone(path);
             } else {
-                add_problem(problems, (String("Unable to delete \"") + path + "\"\r\n").c_str());
+                add_problem_about(problems, "Unable to delete \"", path.c_str(), "\"\r\n");
                 record_installed_path(path.c_str());
             }
         }
@@ -85,18 +85,19 @@ void remove_installed_files(const char* directory, String& problems)
     // The program's own files: the log, a batch file that stayed behind when
     // it could not be deleted after its run, and one that was never renamed
     // into place.
-    const String unfinished_batch = String(BATCH_FILE_NAME) + WRITING_SUFFIX;
+    String unfinished_batch(BATCH_FILE_NAME);
+    unfinished_batch.append(WRITING_SUFFIX);
     const char* const own_files[] = {INSTALL_LOG_NAME, BATCH_FILE_NAME, unfinished_batch.c_str()};
     for (const char* own : own_files) {
         String path = join_path(directory, own);
         if (!delete_file(path.c_str()) && file_present(path.c_str()))
-            add_problem(problems, (String("Unable to delete \"") + path + "\"\r\n").c_str());
+            add_problem_about(problems, "Unable to delete \"", path.c_str(), "\"\r\n");
     }
     // A list read only in part stays as it was, for a later run: saved now,
     // it would lose the files it names after the failure.
     if (!list_read)
-        add_problem(problems, (String("Unable to read \"") + list_path + "\"\r\n").c_str());
+        add_problem_about(problems, "Unable to read \"", list_path.c_str(), "\"\r\n");
     else if (!save_installed_file_list(directory))
-        add_problem(problems, (String("Unable to write \"") + list_path + "\"\r\n").c_str());
+        add_problem_about(problems, "Unable to write \"", list_path.c_str(), "\"\r\n");
     clear_installed_file_list();
 }

@@ -6,8 +6,10 @@ namespace {
 
 constexpr char UNINSTALL_KEY_PARENT[] = "Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-// Indexed by UninstallValue.
-const char* const VALUE_NAMES[] = {
+// Indexed by UninstallValue. One block of characters, not a table of pointers:
+// each pointer would be an address that the loader relocates.
+constexpr int VALUE_NAME_SIZE = sizeof "QuietUninstallString"; // the longest name
+constexpr char VALUE_NAMES[][VALUE_NAME_SIZE] = {
     "SharedFiles",     "UninstallString",  "QuietUninstallString", "DisplayName",     "InstallSource",
     "DisplayVersion",  "Publisher",        "InstallLocation",      "InstallDate",     "VersionMajor",
     "VersionMinor",    "ProductRegistry",  "ProductStartMenu",     "SharedPath",      "ProductFonts",

@@ -48,13 +48,7 @@ String full_path_name(const char* path)
 // path starts with the characters of prefix, without regard to ASCII letter case.
 bool starts_with_no_case(const String& path, const String& prefix)
 {
-    if (prefix.length() > path.length())
-        return false;
-    for (int i = 0; i < prefix.length(); ++i) {
-        if (to_upper(path[i]) != to_upper(prefix[i]))
-            return false;
-    }
-    return true;
+    return prefix.length() <= path.length() && equal_no_case(path.c_str(), prefix.c_str(), prefix.length());
 }
 
 // A drive root, a path of 3 characters or fewer, or one in (or merely named

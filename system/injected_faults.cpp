@@ -2,20 +2,16 @@
 
 #include <windows.h>
 
-namespace {
-
 FaultHook fault_hook = nullptr;
-
-} // namespace
 
 void set_fault_hook(FaultHook hook)
 {
     fault_hook = hook;
 }
 
-bool injected_failure(SystemCall call, const char* operation, const char* what)
+bool hook_says_fail(SystemCall call, const char* operation, const char* what)
 {
-    if (!fault_hook || !fault_hook(call, operation, what))
+    if (!fault_hook(call, operation, what))
         return false;
     SetLastError(ERROR_ACCESS_DENIED);
     return true;

@@ -71,7 +71,8 @@ bool write_file_bytes(const char* path, const void* bytes, size_t length)
     // everything written before it, a whole installation (a quarter of the
     // installation of a 71 MB product under Wine).
     const bool replaces = GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-    String temporary = String(path) + WRITING_SUFFIX;
+    String temporary(path);
+    temporary.append(WRITING_SUFFIX);
     File file;
     bool written = file.create(temporary.c_str(), true /*exclusive*/) &&
                    file.write_block(bytes, static_cast<int32_t>(length)) && (!replaces || file.flush());

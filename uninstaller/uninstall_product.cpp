@@ -131,8 +131,8 @@ void remove_fonts(UninstallRecord& record, uint32_t flags, String& problems)
         const FontUse use = path.is_empty() ? FontUse::this_products_alone : take_font_count(counts, path);
         if (path.is_empty()) {
             // Only a file of the Fonts folder is the product's font; the item is dropped.
-            add_problem(problems, (String("Not removed, it is no file of the Fonts folder: font \"") + file_name +
-                                   "\"\r\n").c_str());
+            add_problem_about(problems, "Not removed, it is no file of the Fonts folder: font \"", file_name.c_str(),
+                              "\"\r\n");
         } else if (use == FontUse::count_unchanged) {
             problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
             append_font_item(kept, name, file_name);
@@ -171,7 +171,7 @@ void remove_start_menu_folder(const UninstallRecord& record, String& problems)
     // Without the Start Menu folder the path would name a folder of the
     // current directory; the folder stays listed for a later run.
     if (start_menu.is_empty()) {
-        add_problem(problems, (String("Unable to remove the folder ") + menu + "\r\n").c_str());
+        add_problem_about(problems, "Unable to remove the folder ", menu.c_str(), "\r\n");
         return;
     }
     String folder = join_path(start_menu.c_str(), menu.c_str());
@@ -208,7 +208,7 @@ bool offer_shared_file(SharedCounts& counts, const String& path, String& problem
         return true;
     }
     print_format("Unable to delete \"%s\"\r\n", path.c_str());
-    add_problem(problems, (String("Unable to delete \"") + path + "\"\r\n").c_str());
+    add_problem_about(problems, "Unable to delete \"", path.c_str(), "\"\r\n");
     return false;
 }
 
@@ -233,8 +233,8 @@ void release_shared_files(UninstallRecord& record, const String& shared_dir, Str
     String kept;
     for (SharedFile file; take_shared_file(listed, shared_dir.c_str(), file);) {
         if (file.path.is_empty()) {
-            add_problem(problems, (String("Not removed, it is no file of the shared directory: \"") + file.name +
-                                   "\"\r\n").c_str());
+            add_problem_about(problems, "Not removed, it is no file of the shared directory: \"", file.name.c_str(),
+                              "\"\r\n");
             continue;
         }
         int32_t count = static_cast<int32_t>(counts.count(file.path));
@@ -277,7 +277,7 @@ void remove_product_keys(UninstallRecord& record, String& problems)
     const bool machine = delete_registry_key_chain(key, false /*current_user*/);
     const bool user = delete_registry_key_chain(key, true /*current_user*/);
     if (!machine || !user || !record.remove(UninstallValue::product_registry))
-        add_problem(problems, (String("Unable to delete the registry key ") + key + "\r\n").c_str());
+        add_problem_about(problems, "Unable to delete the registry key ", key.c_str(), "\r\n");
 }
 
 // The whole installation directory; never the Program Files folder itself.

@@ -10,22 +10,24 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
 using Ints = std::vector<int32_t>;
 
-void fill(Collection<int32_t>& list, std::initializer_list<int32_t> values)
+void fill(List<int32_t>& list, std::initializer_list<int32_t> values)
 {
     for (int32_t v : values)
         list.append(v);
 }
 
-// The elements first to last, and checks on the way that the backward links, the
-// end pointers and the count tell the same story as the forward links.
-// A broken link that makes a cycle fails the test instead of hanging it.
-Ints contents(Collection<int32_t>& list)
+// The elements first to last (of a List or a Stack), and checks on the way that
+// the backward links, the end pointers and the count tell the same story as the
+// forward links. A broken link that makes a cycle fails the test instead of hanging it.
+template <typename Ints32>
+Ints contents(Ints32& list)
 {
     const size_t bound = static_cast<size_t>(list.count()) + 1;
     Ints forward;
@@ -48,7 +50,7 @@ Ints contents(Collection<int32_t>& list)
     return forward;
 }
 
-std::vector<std::string> texts(Collection<String>& list)
+std::vector<std::string> texts(List<String>& list)
 {
     std::vector<std::string> out;
     Iterator<String> it(list);
@@ -75,7 +77,7 @@ TEST(ListWalk, EmptyListHasNothingToWalk)
     EXPECT_EQ(it.item(), nullptr);
     EXPECT_EQ(it.value(), 0);
 
-    Iterator<int32_t> none(static_cast<Collection<int32_t>*>(nullptr));
+    Iterator<int32_t> none(static_cast<List<int32_t>*>(nullptr));
     EXPECT_FALSE(none.next());
     EXPECT_EQ(none.item(), nullptr);
 }
@@ -373,15 +375,10 @@ TEST(ListLimit, ListKeepsTheFirstAndStackTheNewest)
             stack.push(v);
         EXPECT_EQ(stack.limit(c.n), c.stack_removed) << "stack limit(" << c.n << ")";
         EXPECT_EQ(contents(stack), c.stack_rest) << "stack limit(" << c.n << ")";
-
-        // The replacement holds when called through the interface, too.
-        Stack<int32_t> again;
-        for (int32_t v : {1, 2, 3, 4})
-            again.push(v);
-        Collection<int32_t>& collection = again;
-        EXPECT_EQ(collection.limit(c.n), c.stack_removed);
-        EXPECT_EQ(contents(again), c.stack_rest) << "stack limit(" << c.n << ") through Collection";
     }
+    // Nor can a Stack be limited as a List, which would keep its oldest elements:
+    // it cannot be taken as one.
+    static_assert(!std::is_convertible<Stack<int32_t>*, List<int32_t>*>::value, "a Stack is no List to its users");
 }
 
 TEST(ListTake, TakeFirstAndLastGiveACopyOrADefault)
@@ -404,7 +401,7 @@ TEST(ListTake, TakeFirstAndLastGiveACopyOrADefault)
     EXPECT_EQ(ints.take_first(), -7);
     EXPECT_EQ(contents(ints), Ints{});
 
-    Stack<void*> handles;
+    List<void*> handles;
     EXPECT_EQ(handles.take_last(), nullptr);
 }
 
@@ -499,7 +496,8 @@ TEST(ListRotate, FewerThanTwoElementsDoNotRotate)
 TEST(StackTest, PushAndPopWorkAtTheTail)
 {
     Stack<int32_t> stack;
-    fill(stack, {1, 2});
+    stack.push(1);
+    stack.push(2);
     int32_t* top = stack.push(3);
     EXPECT_EQ(top, stack.last_item());
     EXPECT_EQ(*top, 3);

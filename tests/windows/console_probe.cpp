@@ -45,7 +45,7 @@ void edit(const char* initial, int count)
     String text(initial);
     for (int i = 0; i < count; i++) {
         bool entered = edit_line(text);
-        print_format("\n[edit %d insert %d \"%s\"]\n", entered ? 1 : 0, edit_insert_mode ? 1 : 0,
+        print_format("\n[edit %d insert %d \"%s\"]\n", entered ? 1 : 0, edit_overwrite_mode ? 0 : 1,
                      text.c_str());
     }
 }

@@ -1,0 +1,15 @@
+// An object of static storage that is never destroyed: its destructors would only
+// free memory and close handles, which the end of the process does anyway, and
+// their code would be carried by the program for nothing.
+#pragma once
+
+// The constructor is not constexpr on purpose: the object is then built when it
+// is first reached, in storage that costs nothing in the program file. Built by
+// the compiler instead, it would be stored whole in the file (.data), since an
+// object with tables of virtual functions is never all zero bytes.
+template <typename T>
+union KeptUntilExit {
+    KeptUntilExit() : value() {}
+    ~KeptUntilExit() {}
+    T value;
+};
