@@ -30,20 +30,7 @@ const std::string WINDOWS_BUILDER = QV_WINDOWS_QUORVANE;
 
 Ended run_native(const std::vector<std::string>& arguments)
 {
-    char pattern[] = "/tmp/qv-native-run-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
-    std::string command = shell_quoted(NATIVE_BUILDER);
-    for (const std::string& argument : arguments)
-        command += " " + shell_quoted(argument);
-    command += " </dev/null >" + shell_quoted(folder + "/out") + " 2>" + shell_quoted(folder + "/errors");
-    int status = std::system(command.c_str());
-    Ended ended;
-    ended.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ended.output = read_file(folder + "/out");
-    ended.errors = read_file(folder + "/errors");
-    fs::remove_all(folder);
-    return ended;
+    return scenario::run_natively_without_input(NATIVE_BUILDER, arguments);
 }
 
 Ended run_windows(const std::vector<std::string>& arguments)

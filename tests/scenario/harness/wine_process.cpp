@@ -254,14 +254,15 @@ std::string run_to_end(const std::string& program, const std::vector<std::string
     return process.output();
 }
 
-Ended run_without_input(const std::string& program, const std::vector<std::string>& arguments)
+namespace {
+
+// Runs a shell command line with standard input on /dev/null, keeping what it
+// writes to standard output and to standard error apart.
+Ended run_command_without_input(std::string command)
 {
     char pattern[] = "/tmp/qv-unattended-XXXXXX";
     EXPECT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
-    std::string command = "timeout 120 " + shell_quoted(wine_run_path()) + " " + shell_quoted(program);
-    for (const std::string& argument : arguments)
-        command += " " + shell_quoted(argument);
     // Standard error is kept apart: the program writes nothing there, and what
     // Wine or wine-run says there tells why a run never started.
     command += " </dev/null >" + shell_quoted(folder + "/out") + " 2>" + shell_quoted(folder + "/errors");
@@ -272,6 +273,26 @@ Ended run_without_input(const std::string& program, const std::vector<std::strin
     ended.errors = read_file(folder + "/errors");
     std::filesystem::remove_all(folder);
     return ended;
+}
+
+std::string with_arguments(std::string command, const std::vector<std::string>& arguments)
+{
+    for (const std::string& argument : arguments)
+        command += " " + shell_quoted(argument);
+    return command;
+}
+
+} // namespace
+
+Ended run_without_input(const std::string& program, const std::vector<std::string>& arguments)
+{
+    return run_command_without_input(
+        with_arguments("timeout 120 " + shell_quoted(wine_run_path()) + " " + shell_quoted(program), arguments));
+}
+
+Ended run_natively_without_input(const std::string& program, const std::vector<std::string>& arguments)
+{
+    return run_command_without_input(with_arguments(shell_quoted(program), arguments));
 }
 
 } // namespace scenario

@@ -89,6 +89,9 @@ struct Ended {
 // minutes is killed and gives exit code 124.
 Ended run_without_input(const std::string& program, const std::vector<std::string>& arguments);
 
+// The same for a Linux program (the native builder): run as it is, not under Wine.
+Ended run_natively_without_input(const std::string& program, const std::vector<std::string>& arguments);
+
 // The path of the wine-run script of this build.
 std::string wine_run_path();
 
