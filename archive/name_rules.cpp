@@ -266,16 +266,18 @@ uint64_t walk_path(const char* name, uint32_t entry_type, FolderSeen folder)
 
 bool NameClashes::add(const char* name, uint32_t entry_type)
 {
-    // Checked against the earlier entries first, then added: a name such as
-    // "a\." that names its own folder clashes with nothing of its own.
+    // One walk checks each folder against the earlier files and adds it. A
+    // name's folders are the paths in front of its last component, never the
+    // name itself ("a\." names the folder a and has none), so its own folders
+    // cannot make it clash.
     bool clash = false;
     const uint64_t file = walk_path(name, entry_type, [&](uint64_t folder, size_t) {
         if (files_.contains(folder))
             clash = true;
+        folders_.insert(folder);
     });
     if (clash || folders_.contains(file))
         return false;
-    walk_path(name, entry_type, [&](uint64_t folder, size_t) { folders_.insert(folder); });
     files_.insert(file);
     return true;
 }
