@@ -76,22 +76,26 @@ void EntryReader::read_bytes(uint8_t* dest, int32_t n)
     }
 }
 
-// A text up to its terminator or the end of the data area; false, the text not
-// stored, when it is longer than NAME_MAX_BYTES.
+// A text up to its terminator or the end of the data area; false, the text
+// left empty, when it is longer than NAME_MAX_BYTES.
 bool EntryReader::read_text(String& text)
 {
     char held[NAME_MAX_BYTES + 1];
     int32_t length = 0;
+    bool fits = true;
     for (;;) {
         const uint8_t* bytes = nullptr;
         if (stream_.next(&bytes, 1) == 0 || bytes[0] == 0)
             break;
-        if (length == NAME_MAX_BYTES)
-            return false;
+        if (length == NAME_MAX_BYTES) {
+            fits = false;
+            length = 0;
+            break;
+        }
         held[length++] = static_cast<char>(bytes[0]);
     }
     text.assign(held, length);
-    return true;
+    return fits;
 }
 
 void EntryReader::add_to_sum(const uint8_t* bytes, int32_t n)
@@ -121,7 +125,11 @@ uint32_t EntryReader::content_sum() const
 
 ReadFault EntryReader::read_head(FileEntry& entry)
 {
-    entry = FileEntry();
+    // The head's fields are all read below; those after the content are empty
+    // until finish reads them.
+    entry.content_checksum = 0;
+    entry.date = FileDate();
+    entry.label.clear();
     refused_field_ = "name";
     ran_out_ = false;
     EntryFieldReader fields(*this);
