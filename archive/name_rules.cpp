@@ -55,16 +55,22 @@ bool is_device_component(const char* begin, const char* end)
             static_cast<uint8_t>(digit[1]) == 0xB3);
 }
 
+// The bytes of the UTF-8 sequence that the byte at p starts, as its lead byte
+// tells: 1 for a byte that starts none, or when the sequence would pass end.
+int sequence_length(const char* p, const char* end)
+{
+    const uint8_t lead = static_cast<uint8_t>(*p);
+    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    return end - p < length ? 1 : length;
+}
+
 // The component's length in UTF-16 units when its bytes are UTF-8; a byte that
 // does not start a UTF-8 sequence counts as one unit.
 int32_t utf16_units(const char* begin, const char* end)
 {
     int32_t units = 0;
     for (const char* p = begin; p < end;) {
-        uint8_t lead = static_cast<uint8_t>(*p);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-        if (end - p < length)
-            length = 1;
+        int length = sequence_length(p, end);
         units += length == 4 ? 2 : 1;
         p += length;
     }
@@ -127,9 +133,7 @@ bool is_reserved_name(const char* name)
 uint32_t folded_character(const char*& p, const char* end)
 {
     const uint8_t lead = static_cast<uint8_t>(*p);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-    if (end - p < length)
-        length = 1;
+    int length = sequence_length(p, end);
     uint32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
     for (int i = 1; i < length; ++i) {
         const uint8_t next = static_cast<uint8_t>(p[i]);
