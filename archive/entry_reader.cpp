@@ -5,6 +5,7 @@
 #include "archive/little_endian.h"
 #include "archive/name_rules.h"
 #include "archive/record_fields.h"
+#include "archive/stored_date.h"
 #include "core32/buffer.h"
 #include "core32/hot_code.h"
 
@@ -43,7 +44,11 @@ public:
         word(stored);
         value = static_cast<int32_t>(stored);
     }
-    void date(FileDate& value) { visit_date_fields(value, *this); }
+    void date(FileDate& value)
+    {
+        reader_.read_bytes(stored_bytes(value), STORED_DATE_SIZE);
+        take_stored_order(value);
+    }
     void name(String& value)
     {
         if (!too_long && !reader_.read_text(value))

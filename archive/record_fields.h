@@ -8,7 +8,9 @@
 // side's own text type.
 #pragma once
 
-// A stored date: six int32, year first (FileDate).
+// A stored date: six int32, year first (FileDate), STORED_DATE_SIZE bytes.
+constexpr int STORED_DATE_SIZE = 24;
+
 template <typename Date, typename Visitor>
 void visit_date_fields(Date& date, Visitor& visit)
 {
