@@ -16,14 +16,15 @@ constexpr int32_t PE32_PLUS_DIRECTORY_COUNT = 108;
 constexpr uint32_t SECURITY_ENTRY_INDEX = 4;
 constexpr int32_t DIRECTORY_ENTRY_SIZE = 8;
 
-void clear_range(int64_t field, int32_t size, uint8_t* bytes, int64_t position, int32_t n)
+void clear_range(int32_t field, int32_t size, uint8_t* bytes, int64_t position, int32_t n)
 {
-    if (field == 0)
+    if (field == 0 || position >= field + size || position + n <= field)
         return;
-    for (int64_t at = field; at < field + size; ++at) {
-        if (at >= position && at < position + n)
-            bytes[at - position] = 0;
-    }
+    // The field overlaps the bytes: it starts less than n bytes after their
+    // start and ends after it.
+    const int32_t start = static_cast<int32_t>(field - position);
+    for (int32_t i = start < 0 ? 0 : start; i < start + size && i < n; ++i)
+        bytes[i] = 0;
 }
 
 } // namespace
