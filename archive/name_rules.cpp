@@ -39,8 +39,10 @@ bool is_device_component(const char* begin, const char* end)
         ++base_end;
     while (base_end > begin && base_end[-1] == ' ')
         --base_end;
-    static const char* const words[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (const char* word : words) {
+    // One block of words, each ended by its 0, an empty one last: no table of
+    // addresses for the loader to relocate.
+    static const char words[] = "CON\0PRN\0AUX\0NUL\0CONIN$\0CONOUT$\0";
+    for (const char* word = words; *word != 0; word += std::strlen(word) + 1) {
         if (equals_no_case(begin, base_end, word))
             return true;
     }
