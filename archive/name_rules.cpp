@@ -129,6 +129,35 @@ bool is_reserved_name(const char* name)
     }
 }
 
+// The letters whose case is folded, as ranges of characters: small letters of
+// Latin-1, Greek and Cyrillic that move by change to their capitals, and
+// (Latin Extended-A) pairs of capital and small letter side by side, the
+// capital first, at a character of the same parity as the range's first.
+struct ShiftedRange {
+    uint16_t first;
+    uint16_t last;
+    int16_t change;
+};
+
+constexpr ShiftedRange SHIFTED_LETTERS[] = {
+    {'a', 'z', -0x20},
+    {0xE0, 0xF6, -0x20},
+    {0xF8, 0xFE, -0x20},
+    {0xFF, 0xFF, 0x178 - 0xFF},
+    {0x3B1, 0x3C1, -0x20},
+    {0x3C2, 0x3C2, 0x3A3 - 0x3C2}, // final sigma
+    {0x3C3, 0x3C9, -0x20},
+    {0x430, 0x44F, -0x20},
+    {0x450, 0x45F, -0x50},
+};
+
+struct PairedRange {
+    uint16_t first;
+    uint16_t last;
+};
+
+constexpr PairedRange PAIRED_LETTERS[] = {{0x100, 0x12F}, {0x132, 0x137}, {0x139, 0x148}, {0x14A, 0x177}, {0x179, 0x17E}};
+
 // The character at p (a UTF-8 sequence, or one byte that starts none) with its
 // letter case folded to upper case where Windows and this table agree; p moves
 // past it.
@@ -149,25 +178,14 @@ uint32_t folded_character(const char*& p, const char* end)
     p += length;
     if (length == 1 && lead >= 0x80)
         return 0x80000000u | lead; // a stray byte never equals a character
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-        return c - 0x20;
-    if (c == 0xFF)
-        return 0x178;
-    // Latin Extended-A: pairs of capital and small letter, the capital first
-    // (0100-012F, 0132-0137, 014A-0177) or the small one second after an odd
-    // capital (0139-0148, 0179-017E).
-    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
-        return c & ~1u;
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-        return (c & 1) ? c : c - 1;
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2)
-        return c - 0x20;
-    if (c == 0x3C2) // final sigma
-        return 0x3A3;
-    if (c >= 0x430 && c <= 0x44F)
-        return c - 0x20;
-    if (c >= 0x450 && c <= 0x45F)
-        return c - 0x50;
+    for (const ShiftedRange& range : SHIFTED_LETTERS) {
+        if (c >= range.first && c <= range.last)
+            return c + range.change;
+    }
+    for (const PairedRange& range : PAIRED_LETTERS) {
+        if (c >= range.first && c <= range.last)
+            return c - ((c ^ range.first) & 1); // the small letter to the capital before it
+    }
     return c;
 }
 
