@@ -135,7 +135,7 @@ ReadFault EntryReader::read_head(FileEntry& entry)
     entry.content_checksum = 0;
     entry.date = FileDate();
     entry.label.clear();
-    refused_field_ = "name";
+    refused_field_ = Field::name;
     ran_out_ = false;
     EntryFieldReader fields(*this);
     visit_entry_head(entry, fields);
@@ -184,14 +184,14 @@ ReadFault EntryReader::finish(FileEntry& entry)
     visit_entry_tail(entry, fields);
     if ((flags_ & FLAG_CHECKSUMS) && content_sum() != entry.content_checksum)
         return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_CHECKSUM);
-    refused_field_ = "label";
+    refused_field_ = Field::label;
     if (fields.too_long)
         return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_UNSAFE_NAME);
     if (entry.type != ENTRY_NORMAL && entry.type != ENTRY_SHARED && entry.type != ENTRY_FONT &&
         entry.type != ENTRY_STARTUP)
         return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_TYPE);
     if (entry_name_fault(entry.name.c_str(), entry.type) != NameFault::none) {
-        refused_field_ = "name";
+        refused_field_ = Field::name;
         return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_UNSAFE_NAME);
     }
     if (entry_label_fault(entry.label.c_str(), entry.type, entry.attributes) != NameFault::none)
