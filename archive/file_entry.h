@@ -24,8 +24,9 @@ struct FileEntry {
 class EntryReader {
 public:
     // With FLAG_CHECKSUMS in flags the content's checksum is tested (code 100);
-    // with always_sum it is computed in any case (content_sum).
-    EntryReader(DataAreaStream& stream, uint32_t flags, bool always_sum = false);
+    // with always_sum it is computed in any case (content_sum). (Called, not
+    // inlined: a copy of it in each reading of the entries costs more.)
+    __attribute__((noinline)) EntryReader(DataAreaStream& stream, uint32_t flags, bool always_sum = false);
 
     // The name, type, attributes and content size. Faults: a name too long
     // (120), an empty name (70), a negative size (80).

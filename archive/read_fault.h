@@ -5,12 +5,6 @@
 
 #include <cstdint>
 
-#if defined(__GNUC__)
-#define READ_FAULT_CALLED __attribute__((noinline))
-#else
-#define READ_FAULT_CALLED
-#endif
-
 enum class FaultKind : uint8_t {
     none,
     corrupt,       // a = the corrupt-archive code (archive/corrupt_archive.h)
@@ -33,7 +27,7 @@ struct ReadFault {
 
     // Called, not inlined: a fault filled in place costs more bytes than the call
     // at each of the reader's many refusals of a damaged archive.
-    READ_FAULT_CALLED static ReadFault corrupt(int code) { return {FaultKind::corrupt, code, 0, 0}; }
+    __attribute__((noinline)) static ReadFault corrupt(int code) { return {FaultKind::corrupt, code, 0, 0}; }
     static ReadFault of(FaultKind kind, int64_t a = 0, int64_t b = 0, int64_t c = 0) { return {kind, a, b, c}; }
     // The corrupt-archive code, 0 for any other fault.
     int code() const { return kind == FaultKind::corrupt ? static_cast<int>(a) : 0; }
