@@ -165,7 +165,8 @@ uint32_t folded_character(const char*& p, const char* end)
 {
     const uint8_t lead = static_cast<uint8_t>(*p);
     int length = sequence_length(p, end);
-    uint32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    // The lead byte of a sequence of length bytes keeps its low 6 - length bits.
+    uint32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
     for (int i = 1; i < length; ++i) {
         const uint8_t next = static_cast<uint8_t>(p[i]);
         if ((next & 0xC0) != 0x80) { // not a sequence after all: the lead byte alone
