@@ -58,7 +58,8 @@ private:
     int32_t next_stored(const uint8_t** bytes, int32_t max);
     bool decode_more();
 
-    // How far the stream has come: all zero at the start, cleared as one block.
+    // How far the stream has come: all zero at the start, cleared as one block,
+    // and first in the object, where its fields lie within a byte's offset.
     struct State {
         ReadFault fault;
         bool decoding_failed;
