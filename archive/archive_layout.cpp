@@ -57,11 +57,10 @@ ReadFault read_archive_layout(ArchiveFile& program, ArchiveLayout& layout)
     Buffer block(header_size);
     if (!program.read_at(header_start, block.data(), header_size))
         return ReadFault::corrupt(CORRUPT_HEADER_SIZE);
-    ReadFault fault = read_header(block, layout.key, layout.header, &layout.header_compressed);
     layout.first_piece_offset = header_start + header_size;
     int64_t first = end - 4 - layout.first_piece_offset;
     layout.first_piece_size = first > 0 ? first : 0;
-    return fault;
+    return read_header(block, layout.key, layout.header, &layout.header_compressed);
 }
 
 ReadFault find_pieces(ArchiveFiles& files, ArchiveLayout& layout)

@@ -69,10 +69,10 @@ DataAreaStream::DataAreaStream(ArchiveFiles& files, const ArchiveLayout& layout,
       key_byte_(static_cast<uint8_t>(layout.stored_size & 0xFF))
 {
     StreamBuffers& use = buffers ? *buffers : own_buffers_;
-    input_ = use.input();
-    in_ = in_end_ = input_;
+    state_.input = use.input();
+    state_.in = state_.in_end = state_.input;
     if (compressed_)
-        window_ = use.window();
+        state_.window = use.window();
 }
 
 DataAreaStream::~DataAreaStream() = default;
@@ -80,36 +80,37 @@ DataAreaStream::~DataAreaStream() = default;
 bool DataAreaStream::read_stored(uint8_t* dest, int32_t n)
 {
     while (n > 0) {
-        if (piece_left_ == 0) {
-            if (disk_ == 1 && !piece_) {
-                piece_ = &files_.program();
-                piece_position_ = layout_.first_piece_offset;
-                piece_left_ = layout_.first_piece_size;
+        if (state_.piece_left == 0) {
+            if (state_.disk == 0) {
+                state_.disk = 1;
+                state_.piece = &files_.program();
+                state_.piece_position = layout_.first_piece_offset;
+                state_.piece_left = layout_.first_piece_size;
             } else {
-                ++disk_;
-                piece_ = disk_ <= layout_.last_disk() ? files_.open_piece(disk_) : nullptr;
-                if (!piece_) {
-                    fault_ = ReadFault::of(FaultKind::piece_missing, disk_);
+                ++state_.disk;
+                state_.piece = state_.disk <= layout_.last_disk() ? files_.open_piece(state_.disk) : nullptr;
+                if (!state_.piece) {
+                    state_.fault = ReadFault::of(FaultKind::piece_missing, state_.disk);
                     return false;
                 }
                 // The piece must be the one whose length the walk found.
-                piece_position_ = 0;
-                piece_left_ = layout_.piece_size(disk_);
-                if (piece_->size() != piece_left_) {
-                    fault_ = ReadFault::corrupt(CORRUPT_DATA_UNREADABLE);
+                state_.piece_position = 0;
+                state_.piece_left = layout_.piece_size(state_.disk);
+                if (state_.piece->size() != state_.piece_left) {
+                    state_.fault = ReadFault::corrupt(CORRUPT_DATA_UNREADABLE);
                     return false;
                 }
             }
             continue;
         }
-        int32_t count = smaller(n, piece_left_);
-        if (!piece_->read_at(piece_position_, dest, count)) {
-            fault_ = ReadFault::corrupt(CORRUPT_DATA_UNREADABLE);
+        int32_t count = smaller(n, state_.piece_left);
+        if (!state_.piece->read_at(state_.piece_position, dest, count)) {
+            state_.fault = ReadFault::corrupt(CORRUPT_DATA_UNREADABLE);
             return false;
         }
-        piece_position_ += count;
-        piece_left_ -= count;
-        stored_read_ += count;
+        state_.piece_position += count;
+        state_.piece_left -= count;
+        state_.stored_read += count;
         dest += count;
         n -= count;
     }
@@ -118,105 +119,105 @@ bool DataAreaStream::read_stored(uint8_t* dest, int32_t n)
 
 bool DataAreaStream::refill()
 {
-    int32_t kept = static_cast<int32_t>(in_end_ - in_);
-    std::memmove(input_, in_, static_cast<size_t>(kept));
-    in_base_ += in_ - input_;
-    in_ = input_;
-    in_end_ = input_ + kept;
-    int64_t left = layout_.stored_size - stored_read_;
-    if (left == 0 || (fault_ && !decoding_failed_))
+    int32_t kept = static_cast<int32_t>(state_.in_end - state_.in);
+    std::memmove(state_.input, state_.in, static_cast<size_t>(kept));
+    state_.in_base += state_.in - state_.input;
+    state_.in = state_.input;
+    state_.in_end = state_.input + kept;
+    int64_t left = layout_.stored_size - state_.stored_read;
+    if (left == 0 || (state_.fault && !state_.decoding_failed))
         return false;
     int32_t n = smaller(INPUT_CAPACITY - kept, left);
-    uint8_t* fresh = input_ + kept;
+    uint8_t* fresh = state_.input + kept;
     if (!read_stored(fresh, n))
         return false;
     if (compressed_)
         descramble(fresh, n, key_byte_);
-    in_end_ += n;
+    state_.in_end += n;
     return true;
 }
 
 int32_t DataAreaStream::next_stored(const uint8_t** bytes, int32_t max)
 {
-    if (in_ == in_end_ && !refill())
+    if (state_.in == state_.in_end && !refill())
         return 0;
-    int32_t n = smaller(max, in_end_ - in_);
-    *bytes = in_;
-    in_ += n;
-    handed_out_ += n;
+    int32_t n = smaller(max, state_.in_end - state_.in);
+    *bytes = state_.in;
+    state_.in += n;
+    state_.handed_out += n;
     return n;
 }
 
 bool DataAreaStream::decode_more()
 {
-    if (fault_ || decoded_all_)
+    if (state_.fault || state_.decoded_all)
         return false;
-    if (!started_) {
-        started_ = true;
+    if (!state_.started) {
+        state_.started = true;
         refill();
-        if (fault_)
+        if (state_.fault)
             return false;
-        if (!is_compressed_block(in_, layout_.stored_size)) {
-            fault_ = ReadFault::corrupt(CORRUPT_DATA_NOT_COMPRESSED);
+        if (!is_compressed_block(state_.in, layout_.stored_size)) {
+            state_.fault = ReadFault::corrupt(CORRUPT_DATA_NOT_COMPRESSED);
             return false;
         }
-        in_ += COMPRESSED_MAGIC_SIZE;
+        state_.in += COMPRESSED_MAGIC_SIZE;
     }
     // Start the window over once a token might not fit, keeping what a
     // back-reference may reach.
-    if (WINDOW_CAPACITY - out_ < LONG_LITERAL_MAX) {
-        int32_t kept = out_ < HISTORY_KEPT ? out_ : HISTORY_KEPT;
-        std::memmove(window_, window_ + out_ - kept, static_cast<size_t>(kept));
-        out_base_ += out_ - kept;
-        out_ = handed_ = kept;
+    if (WINDOW_CAPACITY - state_.out < LONG_LITERAL_MAX) {
+        int32_t kept = state_.out < HISTORY_KEPT ? state_.out : HISTORY_KEPT;
+        std::memmove(state_.window, state_.window + state_.out - kept, static_cast<size_t>(kept));
+        state_.out_base += state_.out - kept;
+        state_.out = state_.handed = kept;
     }
     TokenWindow window;
-    window.in = in_;
-    window.in_end = in_end_;
-    window.out = window_ + out_;
-    window.out_end = window_ + WINDOW_CAPACITY;
-    window.history = out_base_ + out_;
+    window.in = state_.in;
+    window.in_end = state_.in_end;
+    window.out = state_.window + state_.out;
+    window.out_end = state_.window + WINDOW_CAPACITY;
+    window.history = state_.out_base + state_.out;
     for (;;) {
         TokenStop stop = decode_tokens(window);
-        in_ = window.in;
+        state_.in = window.in;
         if (stop == TokenStop::need_space)
             break;
         if (stop == TokenStop::bad_distance) {
-            fault_ = ReadFault::of(FaultKind::bad_distance, out_base_ + (window.out - window_), window.distance,
+            state_.fault = ReadFault::of(FaultKind::bad_distance, state_.out_base + (window.out - state_.window), window.distance,
                                    window.negated_control);
-            decoding_failed_ = true;
+            state_.decoding_failed = true;
             break;
         }
         // need_input: the block ends, or the next token lies partly in the next piece.
-        if (stored_read_ == layout_.stored_size) {
-            if (in_ == in_end_) {
-                decoded_all_ = true;
+        if (state_.stored_read == layout_.stored_size) {
+            if (state_.in == state_.in_end) {
+                state_.decoded_all = true;
             } else {
-                fault_ = ReadFault::of(FaultKind::past_the_end, in_base_ + (in_ - input_) + window.token_size,
+                state_.fault = ReadFault::of(FaultKind::past_the_end, state_.in_base + (state_.in - state_.input) + window.token_size,
                                        layout_.stored_size);
-                decoding_failed_ = true;
+                state_.decoding_failed = true;
             }
             break;
         }
         if (!refill())
             break;
-        window.in = in_;
-        window.in_end = in_end_;
+        window.in = state_.in;
+        window.in_end = state_.in_end;
     }
-    out_ = static_cast<int32_t>(window.out - window_);
-    return out_ > handed_;
+    state_.out = static_cast<int32_t>(window.out - state_.window);
+    return state_.out > state_.handed;
 }
 
 int32_t DataAreaStream::next(const uint8_t** bytes, int32_t max)
 {
     if (!compressed_)
-        return fault_ ? 0 : next_stored(bytes, max);
-    if (handed_ == out_ && !decode_more())
+        return state_.fault ? 0 : next_stored(bytes, max);
+    if (state_.handed == state_.out && !decode_more())
         return 0;
-    int32_t n = smaller(max, out_ - handed_);
-    *bytes = window_ + handed_;
-    handed_ += n;
-    handed_out_ += n;
+    int32_t n = smaller(max, state_.out - state_.handed);
+    *bytes = state_.window + state_.handed;
+    state_.handed += n;
+    state_.handed_out += n;
     return n;
 }
 
@@ -227,9 +228,9 @@ void DataAreaStream::drain()
     }
     // The pieces that a malformed token left unread are read all the same: a
     // piece that cannot be read is reported before the decoding.
-    if (decoding_failed_) {
-        while (stored_read_ < layout_.stored_size) {
-            in_ = in_end_;
+    if (state_.decoding_failed) {
+        while (state_.stored_read < layout_.stored_size) {
+            state_.in = state_.in_end;
             if (!refill())
                 break;
         }

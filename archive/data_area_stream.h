@@ -47,10 +47,10 @@ public:
     // 50), missing or empty; with FLAG_COMPRESSED a data area that is not a
     // compressed block (code 60) or a malformed token. A piece that cannot be
     // read outweighs a fault of the decoding, as when the pieces were read first.
-    const ReadFault& fault() const { return fault_; }
+    const ReadFault& fault() const { return state_.fault; }
 
     // The decoded bytes handed out so far.
-    int64_t position() const { return handed_out_; }
+    int64_t position() const { return state_.handed_out; }
 
 private:
     bool refill();
@@ -58,35 +58,41 @@ private:
     int32_t next_stored(const uint8_t** bytes, int32_t max);
     bool decode_more();
 
-    StreamBuffers own_buffers_; // used when none are given
+    // How far the stream has come: all zero at the start, cleared as one block,
+    // and first in the object, where its fields lie within a byte's offset.
+    struct State {
+        ReadFault fault;
+        bool decoding_failed;
+
+        // The stored bytes: which piece is read (0 before the first) and how far.
+        int disk;
+        ArchiveFile* piece;
+        int64_t piece_position;
+        int64_t piece_left;
+        int64_t stored_read;
+
+        // Input: stored bytes from in to in_end wait to be decoded; in_base is
+        // the stored position of input[0].
+        uint8_t* input;
+        const uint8_t* in;
+        const uint8_t* in_end;
+        int64_t in_base;
+        bool started;
+
+        // Output window: bytes up to out are decoded; those from handed on are
+        // not handed out yet; out_base is the decoded position of window[0].
+        uint8_t* window;
+        int32_t out;
+        int32_t handed;
+        int64_t out_base;
+        bool decoded_all;
+        int64_t handed_out;
+    };
+    State state_ = {};
+
     ArchiveFiles& files_;
     const ArchiveLayout& layout_;
     const bool compressed_;
     const uint8_t key_byte_;
-    ReadFault fault_;
-    bool decoding_failed_ = false;
-
-    // The stored bytes: which piece is read next and how far.
-    int disk_ = 1;
-    ArchiveFile* piece_ = nullptr;
-    int64_t piece_position_ = 0;
-    int64_t piece_left_ = 0;
-    int64_t stored_read_ = 0;
-
-    // Input: stored bytes from in_ to in_end_ wait to be decoded; in_base_ is
-    // the stored position of input_[0].
-    uint8_t* input_ = nullptr;
-    const uint8_t* in_ = nullptr;
-    const uint8_t* in_end_ = nullptr;
-    int64_t in_base_ = 0;
-    bool started_ = false;
-
-    // Output window: bytes up to out_ are decoded; those from handed_ on are not
-    // handed out yet; out_base_ is the decoded position of window_[0].
-    uint8_t* window_ = nullptr;
-    int32_t out_ = 0;
-    int32_t handed_ = 0;
-    int64_t out_base_ = 0;
-    bool decoded_all_ = false;
-    int64_t handed_out_ = 0;
+    StreamBuffers own_buffers_; // used when none are given
 };

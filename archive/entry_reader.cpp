@@ -5,6 +5,7 @@
 #include "archive/little_endian.h"
 #include "archive/name_rules.h"
 #include "archive/record_fields.h"
+#include "archive/stored_date.h"
 #include "core32/buffer.h"
 #include "core32/hot_code.h"
 
@@ -43,7 +44,11 @@ public:
         word(stored);
         value = static_cast<int32_t>(stored);
     }
-    void date(FileDate& value) { visit_date_fields(value, *this); }
+    void date(FileDate& value)
+    {
+        reader_.read_bytes(stored_bytes(value), STORED_DATE_SIZE);
+        take_stored_order(value);
+    }
     void name(String& value)
     {
         if (!too_long && !reader_.read_text(value))
@@ -76,22 +81,26 @@ void EntryReader::read_bytes(uint8_t* dest, int32_t n)
     }
 }
 
-// A text up to its terminator or the end of the data area; false, the text not
-// stored, when it is longer than NAME_MAX_BYTES.
+// A text up to its terminator or the end of the data area; false, the text
+// left empty, when it is longer than NAME_MAX_BYTES.
 bool EntryReader::read_text(String& text)
 {
     char held[NAME_MAX_BYTES + 1];
     int32_t length = 0;
+    bool fits = true;
     for (;;) {
         const uint8_t* bytes = nullptr;
         if (stream_.next(&bytes, 1) == 0 || bytes[0] == 0)
             break;
-        if (length == NAME_MAX_BYTES)
-            return false;
+        if (length == NAME_MAX_BYTES) {
+            fits = false;
+            length = 0;
+            break;
+        }
         held[length++] = static_cast<char>(bytes[0]);
     }
     text.assign(held, length);
-    return true;
+    return fits;
 }
 
 void EntryReader::add_to_sum(const uint8_t* bytes, int32_t n)
@@ -121,8 +130,12 @@ uint32_t EntryReader::content_sum() const
 
 ReadFault EntryReader::read_head(FileEntry& entry)
 {
-    entry = FileEntry();
-    refused_field_ = "name";
+    // The head's fields are all read below; those after the content are empty
+    // until finish reads them.
+    entry.content_checksum = 0;
+    entry.date = FileDate();
+    entry.label.clear();
+    refused_field_ = Field::name;
     ran_out_ = false;
     EntryFieldReader fields(*this);
     visit_entry_head(entry, fields);
@@ -171,14 +184,14 @@ ReadFault EntryReader::finish(FileEntry& entry)
     visit_entry_tail(entry, fields);
     if ((flags_ & FLAG_CHECKSUMS) && content_sum() != entry.content_checksum)
         return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_CHECKSUM);
-    refused_field_ = "label";
+    refused_field_ = Field::label;
     if (fields.too_long)
         return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_UNSAFE_NAME);
     if (entry.type != ENTRY_NORMAL && entry.type != ENTRY_SHARED && entry.type != ENTRY_FONT &&
         entry.type != ENTRY_STARTUP)
         return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_TYPE);
     if (entry_name_fault(entry.name.c_str(), entry.type) != NameFault::none) {
-        refused_field_ = "name";
+        refused_field_ = Field::name;
         return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_UNSAFE_NAME);
     }
     if (entry_label_fault(entry.label.c_str(), entry.type, entry.attributes) != NameFault::none)

@@ -24,8 +24,9 @@ struct FileEntry {
 class EntryReader {
 public:
     // With FLAG_CHECKSUMS in flags the content's checksum is tested (code 100);
-    // with always_sum it is computed in any case (content_sum).
-    EntryReader(DataAreaStream& stream, uint32_t flags, bool always_sum = false);
+    // with always_sum it is computed in any case (content_sum). (Called, not
+    // inlined: a copy of it in each reading of the entries costs more.)
+    __attribute__((noinline)) EntryReader(DataAreaStream& stream, uint32_t flags, bool always_sum = false);
 
     // The name, type, attributes and content size. Faults: a name too long
     // (120), an empty name (70), a negative size (80).
@@ -44,7 +45,10 @@ public:
     // The checksum of the content read so far (with FLAG_CHECKSUMS or always_sum).
     uint32_t content_sum() const;
     // After a code 120: "name" or "label", whichever broke a rule.
-    const char* refused_field() const { return refused_field_; }
+    const char* refused_field() const
+    {
+        return refused_field_ == Field::label ? "label" : refused_field_ == Field::name ? "name" : "";
+    }
     const ReadFault& fault() const { return fault_; }
 
 private:
@@ -62,5 +66,7 @@ private:
     uint32_t sum_ = 0;
     uint8_t partial_word_[4] = {0, 0, 0, 0};
     ReadFault fault_;
-    const char* refused_field_ = "";
+    // A small number, not a text: the setup program never asks for the text.
+    enum class Field : uint8_t { none, name, label };
+    Field refused_field_ = Field::none;
 };

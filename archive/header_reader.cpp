@@ -4,6 +4,7 @@
 #include "archive/decompress.h"
 #include "archive/name_rules.h"
 #include "archive/record_fields.h"
+#include "archive/stored_date.h"
 
 namespace {
 
@@ -14,7 +15,11 @@ public:
     explicit HeaderFieldReader(Buffer& block) : block_(block) {}
     void word(uint32_t& value) { block_.read_u32(value); }
     void int32(int32_t& value) { block_.read_i32(value); }
-    void date(FileDate& value) { visit_date_fields(value, *this); }
+    void date(FileDate& value)
+    {
+        block_.read(stored_bytes(value), STORED_DATE_SIZE);
+        take_stored_order(value);
+    }
     // Names become folders, keys and parts of messages; texts are shown and run.
     void name(String& value) { bounded(value, NAME_MAX_BYTES); }
     void text(String& value) { bounded(value, HEADER_TEXT_MAX_BYTES); }

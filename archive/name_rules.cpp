@@ -39,8 +39,10 @@ bool is_device_component(const char* begin, const char* end)
         ++base_end;
     while (base_end > begin && base_end[-1] == ' ')
         --base_end;
-    static const char* const words[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (const char* word : words) {
+    // One block of words, each ended by its 0, an empty one last: no table of
+    // addresses for the loader to relocate.
+    static const char words[] = "CON\0PRN\0AUX\0NUL\0CONIN$\0CONOUT$\0";
+    for (const char* word = words; *word != 0; word += std::strlen(word) + 1) {
         if (equals_no_case(begin, base_end, word))
             return true;
     }
@@ -55,16 +57,22 @@ bool is_device_component(const char* begin, const char* end)
             static_cast<uint8_t>(digit[1]) == 0xB3);
 }
 
+// The bytes of the UTF-8 sequence that the byte at p starts, as its lead byte
+// tells: 1 for a byte that starts none, or when the sequence would pass end.
+int sequence_length(const char* p, const char* end)
+{
+    const uint8_t lead = static_cast<uint8_t>(*p);
+    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    return end - p < length ? 1 : length;
+}
+
 // The component's length in UTF-16 units when its bytes are UTF-8; a byte that
 // does not start a UTF-8 sequence counts as one unit.
 int32_t utf16_units(const char* begin, const char* end)
 {
     int32_t units = 0;
     for (const char* p = begin; p < end;) {
-        uint8_t lead = static_cast<uint8_t>(*p);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-        if (end - p < length)
-            length = 1;
+        int length = sequence_length(p, end);
         units += length == 4 ? 2 : 1;
         p += length;
     }
@@ -121,16 +129,44 @@ bool is_reserved_name(const char* name)
     }
 }
 
+// The letters whose case is folded, as ranges of characters: small letters of
+// Latin-1, Greek and Cyrillic that move by change to their capitals, and
+// (Latin Extended-A) pairs of capital and small letter side by side, the
+// capital first, at a character of the same parity as the range's first.
+struct ShiftedRange {
+    uint16_t first;
+    uint16_t last;
+    int16_t change;
+};
+
+constexpr ShiftedRange SHIFTED_LETTERS[] = {
+    {'a', 'z', -0x20},
+    {0xE0, 0xF6, -0x20},
+    {0xF8, 0xFE, -0x20},
+    {0xFF, 0xFF, 0x178 - 0xFF},
+    {0x3B1, 0x3C1, -0x20},
+    {0x3C2, 0x3C2, 0x3A3 - 0x3C2}, // final sigma
+    {0x3C3, 0x3C9, -0x20},
+    {0x430, 0x44F, -0x20},
+    {0x450, 0x45F, -0x50},
+};
+
+struct PairedRange {
+    uint16_t first;
+    uint16_t last;
+};
+
+constexpr PairedRange PAIRED_LETTERS[] = {{0x100, 0x12F}, {0x132, 0x137}, {0x139, 0x148}, {0x14A, 0x177}, {0x179, 0x17E}};
+
 // The character at p (a UTF-8 sequence, or one byte that starts none) with its
 // letter case folded to upper case where Windows and this table agree; p moves
 // past it.
 uint32_t folded_character(const char*& p, const char* end)
 {
     const uint8_t lead = static_cast<uint8_t>(*p);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-    if (end - p < length)
-        length = 1;
-    uint32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    int length = sequence_length(p, end);
+    // The lead byte of a sequence of length bytes keeps its low 6 - length bits.
+    uint32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
     for (int i = 1; i < length; ++i) {
         const uint8_t next = static_cast<uint8_t>(p[i]);
         if ((next & 0xC0) != 0x80) { // not a sequence after all: the lead byte alone
@@ -143,25 +179,14 @@ uint32_t folded_character(const char*& p, const char* end)
     p += length;
     if (length == 1 && lead >= 0x80)
         return 0x80000000u | lead; // a stray byte never equals a character
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-        return c - 0x20;
-    if (c == 0xFF)
-        return 0x178;
-    // Latin Extended-A: pairs of capital and small letter, the capital first
-    // (0100-012F, 0132-0137, 014A-0177) or the small one second after an odd
-    // capital (0139-0148, 0179-017E).
-    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
-        return c & ~1u;
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-        return (c & 1) ? c : c - 1;
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2)
-        return c - 0x20;
-    if (c == 0x3C2) // final sigma
-        return 0x3A3;
-    if (c >= 0x430 && c <= 0x44F)
-        return c - 0x20;
-    if (c >= 0x450 && c <= 0x45F)
-        return c - 0x50;
+    for (const ShiftedRange& range : SHIFTED_LETTERS) {
+        if (c >= range.first && c <= range.last)
+            return c + range.change;
+    }
+    for (const PairedRange& range : PAIRED_LETTERS) {
+        if (c >= range.first && c <= range.last)
+            return c - ((c ^ range.first) & 1); // the small letter to the capital before it
+    }
     return c;
 }
 
@@ -266,16 +291,18 @@ uint64_t walk_path(const char* name, uint32_t entry_type, FolderSeen folder)
 
 bool NameClashes::add(const char* name, uint32_t entry_type)
 {
-    // Checked against the earlier entries first, then added: a name such as
-    // "a\." that names its own folder clashes with nothing of its own.
+    // One walk checks each folder against the earlier files and adds it. A
+    // name's folders are the paths in front of its last component, never the
+    // name itself ("a\." names the folder a and has none), so its own folders
+    // cannot make it clash.
     bool clash = false;
     const uint64_t file = walk_path(name, entry_type, [&](uint64_t folder, size_t) {
         if (files_.contains(folder))
             clash = true;
+        folders_.insert(folder);
     });
     if (clash || folders_.contains(file))
         return false;
-    walk_path(name, entry_type, [&](uint64_t folder, size_t) { folders_.insert(folder); });
     files_.insert(file);
     return true;
 }

@@ -68,6 +68,7 @@ public:
 
     // Adds an entry that passed entry_name_fault; false when its name is a
     // folder of an earlier entry, or one of its folders an earlier entry's name.
+    // After a false the set holds part of that entry: the archive is refused.
     bool add(const char* name, uint32_t entry_type);
 
 private:

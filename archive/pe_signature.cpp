@@ -16,14 +16,15 @@ constexpr int32_t PE32_PLUS_DIRECTORY_COUNT = 108;
 constexpr uint32_t SECURITY_ENTRY_INDEX = 4;
 constexpr int32_t DIRECTORY_ENTRY_SIZE = 8;
 
-void clear_range(int64_t field, int32_t size, uint8_t* bytes, int64_t position, int32_t n)
+void clear_range(int32_t field, int32_t size, uint8_t* bytes, int64_t position, int32_t n)
 {
-    if (field == 0)
+    if (field == 0 || position >= field + size || position + n <= field)
         return;
-    for (int64_t at = field; at < field + size; ++at) {
-        if (at >= position && at < position + n)
-            bytes[at - position] = 0;
-    }
+    // The field overlaps the bytes: it starts less than n bytes after their
+    // start and ends after it.
+    const int32_t start = static_cast<int32_t>(field - position);
+    for (int32_t i = start < 0 ? 0 : start; i < start + size && i < n; ++i)
+        bytes[i] = 0;
 }
 
 } // namespace
@@ -33,22 +34,25 @@ SignatureFields find_signature_fields(const uint8_t* start, int32_t n)
     SignatureFields fields;
     if (n < DOS_HEADER_SIZE || start[0] != 'M' || start[1] != 'Z')
         return fields;
-    // 64-bit sums: the offset comes from the file and may be anything.
-    int64_t pe = u32_at(start + PE_OFFSET_FIELD);
-    int64_t optional = pe + 4 + COFF_HEADER_SIZE;
-    if (optional + 2 > n || start[pe] != 'P' || start[pe + 1] != 'E' || start[pe + 2] || start[pe + 3])
+    // The offset comes from the file and may be anything; once it lies within
+    // the n bytes, every sum below stays far below 2^32.
+    const uint32_t size = static_cast<uint32_t>(n);
+    uint32_t pe = u32_at(start + PE_OFFSET_FIELD);
+    uint32_t optional = pe + 4 + COFF_HEADER_SIZE;
+    if (pe > size || optional + 2 > size || start[pe] != 'P' || start[pe + 1] != 'E' || start[pe + 2] ||
+        start[pe + 3])
         return fields;
     // Fields count only where both the bytes read and the header's stated size hold them.
-    int64_t optional_end = optional + u16_at(start + pe + 4 + OPTIONAL_SIZE_FIELD);
-    if (optional_end > n)
-        optional_end = n;
+    uint32_t optional_end = optional + u16_at(start + pe + 4 + OPTIONAL_SIZE_FIELD);
+    if (optional_end > size)
+        optional_end = size;
     uint32_t magic = u16_at(start + optional);
     if ((magic != PE32_MAGIC && magic != PE32_PLUS_MAGIC) || optional + CHECKSUM_FIELD + 4 > optional_end)
         return fields;
     fields.checksum_field = static_cast<int32_t>(optional + CHECKSUM_FIELD);
 
-    int64_t count = optional + (magic == PE32_MAGIC ? PE32_DIRECTORY_COUNT : PE32_PLUS_DIRECTORY_COUNT);
-    int64_t entry = count + 4 + SECURITY_ENTRY_INDEX * DIRECTORY_ENTRY_SIZE;
+    uint32_t count = optional + (magic == PE32_MAGIC ? PE32_DIRECTORY_COUNT : PE32_PLUS_DIRECTORY_COUNT);
+    uint32_t entry = count + 4 + SECURITY_ENTRY_INDEX * DIRECTORY_ENTRY_SIZE;
     if (entry + DIRECTORY_ENTRY_SIZE > optional_end || u32_at(start + count) <= SECURITY_ENTRY_INDEX)
         return fields;
     fields.security_entry = static_cast<int32_t>(entry);

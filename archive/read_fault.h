@@ -25,7 +25,9 @@ struct ReadFault {
     bool ok() const { return kind == FaultKind::none; }
     explicit operator bool() const { return kind != FaultKind::none; }
 
-    static ReadFault corrupt(int code) { return {FaultKind::corrupt, code, 0, 0}; }
+    // Called, not inlined: a fault filled in place costs more bytes than the call
+    // at each of the reader's many refusals of a damaged archive.
+    __attribute__((noinline)) static ReadFault corrupt(int code) { return {FaultKind::corrupt, code, 0, 0}; }
     static ReadFault of(FaultKind kind, int64_t a = 0, int64_t b = 0, int64_t c = 0) { return {kind, a, b, c}; }
     // The corrupt-archive code, 0 for any other fault.
     int code() const { return kind == FaultKind::corrupt ? static_cast<int>(a) : 0; }

@@ -8,7 +8,11 @@
 // side's own text type.
 #pragma once
 
-// A stored date: six int32, year first (FileDate).
+#include <type_traits>
+
+// A stored date: six int32, year first (FileDate), STORED_DATE_SIZE bytes.
+constexpr int STORED_DATE_SIZE = 24;
+
 template <typename Date, typename Visitor>
 void visit_date_fields(Date& date, Visitor& visit)
 {
@@ -20,29 +24,32 @@ void visit_date_fields(Date& date, Visitor& visit)
     visit.int32(date.second);
 }
 
-// The decoded header (ArchiveHeader, or the builder's HeaderRecord).
+// The decoded header (ArchiveHeader, or the builder's HeaderRecord). Its texts
+// are walked from tables of their members: one loop instead of a call written
+// out for each.
 template <typename Header, typename Visitor>
 void visit_header_fields(Header& header, Visitor& visit)
 {
+    using Record = std::remove_const_t<Header>;
+    using Text = decltype(Record::publisher);
+    static constexpr Text Record::*names[] = {
+        &Record::publisher,   &Record::product_name, &Record::product_start_menu,
+        &Record::default_dir, &Record::version,      &Record::product_registry_key,
+    };
+    static constexpr Text Record::*texts[] = {
+        &Record::welcome_text,       &Record::license_text,        &Record::readme_text,
+        &Record::pre_install_batch,  &Record::post_install_batch,  &Record::exit_batch,
+        &Record::pre_uninstall_batch, &Record::post_uninstall_batch,
+    };
     visit.word(header.flags);
     visit.date(header.archive_date);
     visit.word(header.stub_checksum);
     visit.int32(header.file_count);
     visit.int32(header.data_size);
-    visit.name(header.publisher);
-    visit.name(header.product_name);
-    visit.name(header.product_start_menu);
-    visit.name(header.default_dir);
-    visit.name(header.version);
-    visit.name(header.product_registry_key);
-    visit.text(header.welcome_text);
-    visit.text(header.license_text);
-    visit.text(header.readme_text);
-    visit.text(header.pre_install_batch);
-    visit.text(header.post_install_batch);
-    visit.text(header.exit_batch);
-    visit.text(header.pre_uninstall_batch);
-    visit.text(header.post_uninstall_batch);
+    for (Text Record::*name : names)
+        visit.name(header.*name);
+    for (Text Record::*text : texts)
+        visit.text(header.*text);
 }
 
 // A file entry up to its content: then come content_size bytes of content.

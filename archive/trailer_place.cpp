@@ -22,13 +22,14 @@ bool magic_at(ProgramBytes& file, int32_t offset)
 // (a damaged archive, whose magic is then reported missing), else the table: a
 // signed bare program, whose trailer follows the zero bytes that pad its last
 // section.
-int64_t end_before_table(ProgramBytes& file, int64_t table)
+// (The table's offset is a 32-bit field, and so is every position before it.)
+uint32_t end_before_table(ProgramBytes& file, uint32_t table)
 {
     uint8_t before[BEFORE_TABLE_SIZE];
     int32_t count = table < BEFORE_TABLE_SIZE ? static_cast<int32_t>(table) : BEFORE_TABLE_SIZE;
     if (!file.read_at(table - count, before, count))
         return table;
-    int64_t first_not_zero = 0;
+    uint32_t first_not_zero = 0;
     for (int32_t padding = 0; padding < CERTIFICATE_TABLE_ALIGNMENT && count - padding >= 4; ++padding) {
         if (padding > 0 && before[count - padding] != 0)
             break;
