@@ -21,7 +21,8 @@ namespace {
 // folders such as bin\ that the installation made would keep the installation
 // directory (and with it the self-removal's rd) from ever succeeding. One that
 // stays empty is a problem and is listed, so that a later run tries it again.
-void remove_emptied_folders(String folder, const char* directory, String& problems)
+// folder is used up. An empty folder is below no directory: nothing happens.
+void remove_emptied_folders(String& folder, const char* directory, String& problems)
 {
     while (is_below_directory(folder.c_str(), directory)) {
         if (!remove_directory(folder.c_str())) {
@@ -48,9 +49,8 @@ void remove_installed_files(const char* directory, String& problems)
     auto gone = [&](const String& path) {
         String folder = directory_exists(path.c_str()) ? path : parent_directory(path.c_str());
         if (folder != emptied) {
-            if (!emptied.is_empty())
-                remove_emptied_folders(emptied, directory, problems);
-            emptied = folder;
+            remove_emptied_folders(emptied, directory, problems);
+            emptied = static_cast<String&&>(folder);
         }
     };
     const String list_path = join_path(directory, INSTALLED_LIST_NAME);
@@ -80,8 +80,7 @@ void remove_installed_files(const char* directory, String& problems)
         // No list is no problem; one that is there but cannot be read is.
         list_read = !file_present(list_path.c_str());
     }
-    if (!emptied.is_empty())
-        remove_emptied_folders(emptied, directory, problems);
+    remove_emptied_folders(emptied, directory, problems);
     // The program's own files: the log, a batch file that stayed behind when
     // it could not be deleted after its run, and one that was never renamed
     // into place.
