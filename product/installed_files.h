@@ -23,6 +23,10 @@ void clear_installed_file_list();
 // Uninstall.DAT then stays as it was.
 bool save_installed_file_list(const char* directory);
 
+// Deletes the file; true when it is gone, now or before. false for a file
+// that stays (someone holds it).
+bool delete_file_if_present(const char* path);
+
 // A folder that should have gone stays although nothing is in it (someone
 // holds it): a problem. A folder that holds something else stays by right.
 void report_empty_folder_kept(const String& folder, String& problems);

@@ -8,6 +8,11 @@
 #include "system/whole_files.h"
 #include "product/batch_text.h"
 
+bool delete_file_if_present(const char* path)
+{
+    return delete_file(path) || !file_present(path);
+}
+
 void report_empty_folder_kept(const String& folder, String& problems)
 {
     if (directory_is_empty(folder.c_str()))
@@ -89,7 +94,7 @@ void remove_installed_files(const char* directory, String& problems)
     const char* const own_files[] = {INSTALL_LOG_NAME, BATCH_FILE_NAME, unfinished_batch.c_str()};
     for (const char* own : own_files) {
         String path = join_path(directory, own);
-        if (!delete_file(path.c_str()) && file_present(path.c_str()))
+        if (!delete_file_if_present(path.c_str()))
             add_problem_about(problems, "Unable to delete \"", path.c_str(), "\"\r\n");
     }
     // A list read only in part stays as it was, for a later run: saved now,

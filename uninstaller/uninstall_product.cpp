@@ -86,7 +86,7 @@ void run_pre_uninstallation_batch(UninstallRecord& record, const String& locatio
 bool remove_font(const String& file_name, const String& path)
 {
     const bool unloaded = unload_font(file_name.c_str());
-    if (delete_file(path.c_str()) || !file_present(path.c_str()))
+    if (delete_file_if_present(path.c_str()))
         return true;
     // Unloaded, the system may still keep the file for a while; a file that
     // is neither unloaded nor deleted stays the product's.
