@@ -319,11 +319,10 @@ bool report(const String& product, const String& problems)
         print_format("%s has successfully been uninstalled.\r\n", product.c_str());
         return true;
     }
-    // Printed in pieces, never formatted: the problems of a large product may
-    // be longer than a formatted text is allowed to be.
-    print_text("\r\n");
-    print_text(product.c_str());
-    print_text(" could not be completely uninstalled.\r\nThe following problems occurred:\r\n\r\n");
+    // The problems printed as they are, never formatted: those of a large
+    // product may be longer than a formatted text is allowed to be.
+    print_format("\r\n%s could not be completely uninstalled.\r\nThe following problems occurred:\r\n\r\n",
+                 product.c_str());
     print_text(problems.c_str());
     print_text("\r\nYou can attempt to complete the uninstallation at another time.\r\n");
     return false;
