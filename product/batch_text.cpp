@@ -73,12 +73,13 @@ String self_removal_batch_text(const char* program, int folders_above)
 {
     String text;
     text.format(":Repeat\r\ndel \"%s\"\r\nif exist \"%s\" goto Repeat\r\n", program, program);
+    // The program's folder, then each one above it that the installation made.
     String folder = parent_directory(program);
-    text.append_format("rd \"%s\"\r\n", folder.c_str());
-    for (int i = 0; i < folders_above && remove_last_component(folder) && !folder.ends_with_char('\\') &&
-                    !folder.ends_with_char(':');
-         ++i)
+    int above = 0;
+    do
         text.append_format("rd \"%s\"\r\n", folder.c_str());
+    while (above++ < folders_above && remove_last_component(folder) && !folder.ends_with_char('\\') &&
+           !folder.ends_with_char(':'));
     text.append_format("del \"%s\"", SELF_REMOVAL_BATCH);
     return text;
 }
