@@ -42,6 +42,14 @@ void remove_emptied_folders(String& folder, const char* directory, String& probl
     }
 }
 
+// A file of the program's own in the installation directory; one that stays
+// is a problem.
+void delete_own_file(const String& path, String& problems)
+{
+    if (!delete_file_if_present(path.c_str()))
+        add_problem_about(problems, "Unable to delete \"", path.c_str(), "\"\r\n");
+}
+
 } // namespace
 
 void remove_installed_files(const char* directory, String& problems)
@@ -89,14 +97,11 @@ void remove_installed_files(const char* directory, String& problems)
     // The program's own files: the log, a batch file that stayed behind when
     // it could not be deleted after its run, and one that was never renamed
     // into place.
-    String unfinished_batch(BATCH_FILE_NAME);
-    unfinished_batch.append(WRITING_SUFFIX);
-    const char* const own_files[] = {INSTALL_LOG_NAME, BATCH_FILE_NAME, unfinished_batch.c_str()};
-    for (const char* own : own_files) {
-        String path = join_path(directory, own);
-        if (!delete_file_if_present(path.c_str()))
-            add_problem_about(problems, "Unable to delete \"", path.c_str(), "\"\r\n");
-    }
+    delete_own_file(join_path(directory, INSTALL_LOG_NAME), problems);
+    String batch = join_path(directory, BATCH_FILE_NAME);
+    delete_own_file(batch, problems);
+    batch.append(WRITING_SUFFIX);
+    delete_own_file(batch, problems);
     // A list read only in part stays as it was, for a later run: saved now,
     // it would lose the files it names after the failure.
     if (!list_read)
