@@ -27,6 +27,9 @@ bool save_installed_file_list(const char* directory);
 // that stays (someone holds it).
 bool delete_file_if_present(const char* path);
 
+// A file that should have gone stays (someone holds it): a problem.
+void report_file_kept(const char* path, String& problems);
+
 // A folder that should have gone stays although nothing is in it (someone
 // holds it): a problem. A folder that holds something else stays by right.
 void report_empty_folder_kept(const String& folder, String& problems);

@@ -13,6 +13,11 @@ bool delete_file_if_present(const char* path)
     return delete_file(path) || !file_present(path);
 }
 
+void report_file_kept(const char* path, String& problems)
+{
+    add_problem_about(problems, "Unable to delete \"", path, "\"\r\n");
+}
+
 void report_empty_folder_kept(const String& folder, String& problems)
 {
     if (directory_is_empty(folder.c_str()))
@@ -47,7 +52,7 @@ void remove_emptied_folders(String& folder, const char* directory, String& probl
 void delete_own_file(const String& path, String& problems)
 {
     if (!delete_file_if_present(path.c_str()))
-        add_problem_about(problems, "Unable to delete \"", path.c_str(), "\"\r\n");
+        report_file_kept(path.c_str(), problems);
 }
 
 } // namespace
@@ -81,7 +86,7 @@ void remove_installed_files(const char* directory, String& problems)
                 // Gone already (an earlier run took it); one that someone holds is a problem.
                 gone(path);
             } else {
-                add_problem_about(problems, "Unable to delete \"", path.c_str(), "\"\r\n");
+                report_file_kept(path.c_str(), problems);
                 record_installed_path(path.c_str());
             }
         }

@@ -213,7 +213,7 @@ bool offer_shared_file(SharedCounts& counts, const String& path, String& problem
         return true;
     }
     print_format("Unable to delete \"%s\"\r\n", path.c_str());
-    add_problem_about(problems, "Unable to delete \"", path.c_str(), "\"\r\n");
+    report_file_kept(path.c_str(), problems);
     return false;
 }
 
