@@ -37,7 +37,7 @@ bool software_key_is_empty(const String& path, bool current_user)
 constexpr int MAX_START_MENU_FOLDERS = 20;
 constexpr int MAX_KEY_CHAIN = 20;
 
-constexpr char START_MENU_PREFIX[] = "Programs\\";
+constexpr const char* START_MENU_PREFIX = "Programs\\";
 
 const char UNREGISTER_FAILED[] =
     "The application could not be unregistered in the operating system.\r\n"
