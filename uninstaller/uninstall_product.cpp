@@ -301,8 +301,9 @@ void expunge_directory(const String& location, String& problems)
 void unregister_product(UninstallRecord& record, const String& product, bool has_folder, const String& location,
                         String& problems)
 {
+    // An empty batch runs nothing and succeeds.
     String batch = record.text(UninstallValue::uninstall_batch2);
-    if (has_folder && !batch.is_empty() && !run_batch(drive_root(location.c_str()).c_str(), "", batch)) {
+    if (has_folder && !run_batch(drive_root(location.c_str()).c_str(), "", batch)) {
         problems.append("Failed to run the post-uninstallation batch.\r\n");
         return;
     }
