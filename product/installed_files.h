@@ -27,6 +27,10 @@ bool save_installed_file_list(const char* directory);
 // that stays (someone holds it).
 bool delete_file_if_present(const char* path);
 
+// Prints "Deleted", the path and a line end; in pieces, never formatted: a
+// path may be longer than a formatted text.
+void print_deleted(const char* path);
+
 // A file that should have gone stays (someone holds it): a problem.
 void report_file_kept(const char* path, String& problems);
 

@@ -13,6 +13,13 @@ bool delete_file_if_present(const char* path)
     return delete_file(path) || !file_present(path);
 }
 
+void print_deleted(const char* path)
+{
+    print_text("Deleted ");
+    print_text(path);
+    print_text("\r\n");
+}
+
 void report_file_kept(const char* path, String& problems)
 {
     add_problem_about(problems, "Unable to delete \"", path, "\"\r\n");
@@ -76,11 +83,8 @@ void remove_installed_files(const char* directory, String& problems)
     bool list_read = true;
     if (listed.open(list_path.c_str())) {
         for (String path; listed.next(path);) {
-            // In pieces, never formatted: a path may be longer than a formatted text.
             if (delete_file(path.c_str())) {
-                print_text("Deleted ");
-                print_text(path.c_str());
-                print_text("\r\n");
+                print_deleted(path.c_str());
                 gone(path);
             } else if (!file_present(path.c_str())) {
                 // Gone already (an earlier run took it); one that someone holds is a problem.

@@ -182,7 +182,7 @@ void remove_start_menu_folder(const UninstallRecord& record, String& problems)
     String folder = join_path(start_menu.c_str(), menu.c_str());
     for (int i = 0; i < MAX_START_MENU_FOLDERS; ++i) {
         if (remove_directory(folder.c_str())) {
-            print_format("Deleted %s\r\n", folder.c_str());
+            print_deleted(folder.c_str());
         } else if (directory_exists(folder.c_str())) {
             report_empty_folder_kept(folder, problems);
             break;
@@ -208,7 +208,7 @@ bool offer_shared_file(SharedCounts& counts, const String& path, String& problem
             return true;
     }
     if (delete_file(path.c_str())) {
-        print_format("Deleted %s\r\n", path.c_str());
+        print_deleted(path.c_str());
         counts.forget(path);
         return true;
     }
