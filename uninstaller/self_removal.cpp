@@ -49,8 +49,7 @@ bool start_self_removal(int folders_above)
     if (!write_file(SELF_REMOVAL_BATCH, self_removal_batch_text(program.c_str(), folders_above).c_str()))
         return false;
     String command = command_interpreter();
-    command.append(" /c ");
-    command.append(SELF_REMOVAL_BATCH);
+    command.append_format(" /c %s", SELF_REMOVAL_BATCH);
     // The root of the current drive: the batch removes the program's folder,
     // which must not be its working directory.
     if (start_idle_process(command.c_str(), "\\"))
