@@ -23,6 +23,9 @@ void clear_installed_file_list();
 // Uninstall.DAT then stays as it was.
 bool save_installed_file_list(const char* directory);
 
+// What the removal of files and folders prints and reports, shared by the
+// uninstaller, the batch runs and the list itself.
+
 // Deletes the file; true when it is gone, now or before. false for a file
 // that stays (someone holds it).
 bool delete_file_if_present(const char* path);
