@@ -71,8 +71,7 @@ String batch_command_line(const char* batch_path, const char* directory, const c
 
 String self_removal_batch_text(const char* program, int folders_above)
 {
-    String text;
-    text.format(":Repeat\r\ndel \"%s\"\r\nif exist \"%s\" goto Repeat\r\n", program, program);
+    String text = format_string(":Repeat\r\ndel \"%s\"\r\nif exist \"%s\" goto Repeat\r\n", program, program);
     // The program's folder, then each one above it that the installation made.
     String folder = parent_directory(program);
     int above = 0;
