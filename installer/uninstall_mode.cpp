@@ -27,18 +27,18 @@ void run_uninstall_mode()
     // The program file goes only with the product: after a run with problems
     // it is needed again to finish the job. And only the product's own copy
     // goes: an uninstaller started from another product's folder stays there.
-    if (removed && lies_inside(module_file_name().c_str(), location.c_str()) && !start_self_removal(folders_above)) {
-        // The product is gone and unregistered; only this program file and its
-        // folder are left, and nothing will run it again to take them.
-        // The batch that was to take them is named too when it could not be deleted.
-        if (file_present(SELF_REMOVAL_BATCH))
-            print_message("Unable to remove the uninstallation program:\r\n%s\r\nDelete it and its folder by hand, "
-                          "and the file %s.",
-                          module_file_name().c_str(), SELF_REMOVAL_BATCH);
-        else
-            print_message("Unable to remove the uninstallation program:\r\n%s\r\nDelete it and its folder by hand.",
-                          module_file_name().c_str());
-        set_run_outcome(RunOutcome::with_problems);
+    if (removed) {
+        const String program = module_file_name();
+        if (lies_inside(program.c_str(), location.c_str()) && !start_self_removal(folders_above)) {
+            // The product is gone and unregistered; only this program file and its
+            // folder are left, and nothing will run it again to take them.
+            // The batch that was to take them is named too when it could not be deleted.
+            const bool batch_stays = file_present(SELF_REMOVAL_BATCH);
+            print_message("Unable to remove the uninstallation program:\r\n%s\r\n"
+                          "Delete it and its folder by hand%s%s.",
+                          program.c_str(), batch_stays ? ", and the file " : "", batch_stays ? SELF_REMOVAL_BATCH : "");
+            set_run_outcome(RunOutcome::with_problems);
+        }
     }
     end_program();
 }

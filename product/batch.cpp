@@ -2,6 +2,7 @@
 
 #include "core32/output.h"
 #include "product/batch_text.h"
+#include "product/installed_files.h"
 #include "product/program_state.h"
 #include "system/console_code_page.h"
 #include "system/directories.h"
@@ -31,7 +32,7 @@ bool run_batch(const char* directory, const char* argument, const String& script
     }
     // A batch file that stays (someone holds it) would be run again by
     // nobody and be left behind: the run did not end cleanly.
-    bool deleted = delete_file(batch_path.c_str()) || !file_present(batch_path.c_str());
+    bool deleted = delete_file_if_present(batch_path.c_str());
     print_line("");
     return started && deleted;
 }

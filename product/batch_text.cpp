@@ -2,40 +2,41 @@
 
 #include "system/path_text.h"
 
-bool is_pause_line(const char* line)
-{
-    String word(line);
-    word.trim();
-    if (word.strip_first_char('@'))
-        word.trim_left();
-    return word.compare_no_case("PAUSE") == 0;
-}
-
 namespace {
 
-// The script without its PAUSE lines, each kept line followed by LF.
-String without_pause_lines(String script)
+const char* skip_blanks(const char* text)
 {
-    String kept;
-    while (!script.is_empty()) {
-        String line = script.take_line();
-        if (is_pause_line(line.c_str()))
-            continue;
-        kept.append(line);
-        kept.append_char('\n');
-    }
-    return kept;
+    while (is_space(*text))
+        ++text;
+    return text;
 }
 
 } // namespace
 
+bool is_pause_line(const char* line)
+{
+    const char* word = skip_blanks(line);
+    if (*word == '@')
+        word = skip_blanks(word + 1);
+    return equal_no_case(word, "PAUSE", 5) && *skip_blanks(word + 5) == 0;
+}
+
+// Without its PAUSE lines the script is rebuilt line by line, each kept line
+// followed by LF.
 String batch_file_text(String script, bool drop_pause_lines)
 {
     String text("@echo off\n");
-    if (drop_pause_lines)
-        text.append(without_pause_lines(static_cast<String&&>(script)));
-    else
+    if (!drop_pause_lines) {
         text.append(script);
+    } else {
+        while (!script.is_empty()) {
+            String line = script.take_line();
+            if (is_pause_line(line.c_str()))
+                continue;
+            text.append(line);
+            text.append_char('\n');
+        }
+    }
     text.remove_char('\r');
     text.replace_all("\n", "\r\n");
     return text;
@@ -70,14 +71,14 @@ String batch_command_line(const char* batch_path, const char* directory, const c
 
 String self_removal_batch_text(const char* program, int folders_above)
 {
-    String text;
-    text.format(":Repeat\r\ndel \"%s\"\r\nif exist \"%s\" goto Repeat\r\n", program, program);
+    String text = format_string(":Repeat\r\ndel \"%s\"\r\nif exist \"%s\" goto Repeat\r\n", program, program);
+    // The program's folder, then each one above it that the installation made.
     String folder = parent_directory(program);
-    text.append_format("rd \"%s\"\r\n", folder.c_str());
-    for (int i = 0; i < folders_above && remove_last_component(folder) && !folder.ends_with_char('\\') &&
-                    !folder.ends_with_char(':');
-         ++i)
+    int above = 0;
+    do
         text.append_format("rd \"%s\"\r\n", folder.c_str());
+    while (above++ < folders_above && remove_last_component(folder) && !folder.ends_with_char('\\') &&
+           !folder.ends_with_char(':'));
     text.append_format("del \"%s\"", SELF_REMOVAL_BATCH);
     return text;
 }

@@ -23,6 +23,20 @@ void clear_installed_file_list();
 // Uninstall.DAT then stays as it was.
 bool save_installed_file_list(const char* directory);
 
+// What the removal of files and folders prints and reports, shared by the
+// uninstaller, the batch runs and the list itself.
+
+// Deletes the file; true when it is gone, now or before. false for a file
+// that stays (someone holds it).
+bool delete_file_if_present(const char* path);
+
+// Prints "Deleted", the path and a line end; in pieces, never formatted: a
+// path may be longer than a formatted text.
+void print_deleted(const char* path);
+
+// A file that should have gone stays (someone holds it): a problem.
+void report_file_kept(const char* path, String& problems);
+
 // A folder that should have gone stays although nothing is in it (someone
 // holds it): a problem. A folder that holds something else stays by right.
 void report_empty_folder_kept(const String& folder, String& problems);

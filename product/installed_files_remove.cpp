@@ -8,6 +8,23 @@
 #include "system/whole_files.h"
 #include "product/batch_text.h"
 
+bool delete_file_if_present(const char* path)
+{
+    return delete_file(path) || !file_present(path);
+}
+
+void print_deleted(const char* path)
+{
+    print_text("Deleted ");
+    print_text(path);
+    print_text("\r\n");
+}
+
+void report_file_kept(const char* path, String& problems)
+{
+    add_problem_about(problems, "Unable to delete \"", path, "\"\r\n");
+}
+
 void report_empty_folder_kept(const String& folder, String& problems)
 {
     if (directory_is_empty(folder.c_str()))
@@ -21,7 +38,8 @@ namespace {
 // folders such as bin\ that the installation made would keep the installation
 // directory (and with it the self-removal's rd) from ever succeeding. One that
 // stays empty is a problem and is listed, so that a later run tries it again.
-void remove_emptied_folders(String folder, const char* directory, String& problems)
+// folder is used up. An empty folder is below no directory: nothing happens.
+void remove_emptied_folders(String& folder, const char* directory, String& problems)
 {
     while (is_below_directory(folder.c_str(), directory)) {
         if (!remove_directory(folder.c_str())) {
@@ -36,6 +54,14 @@ void remove_emptied_folders(String folder, const char* directory, String& proble
     }
 }
 
+// A file of the program's own in the installation directory; one that stays
+// is a problem.
+void delete_own_file(const String& path, String& problems)
+{
+    if (!delete_file_if_present(path.c_str()))
+        report_file_kept(path.c_str(), problems);
+}
+
 } // namespace
 
 void remove_installed_files(const char* directory, String& problems)
@@ -48,9 +74,8 @@ void remove_installed_files(const char* directory, String& problems)
     auto gone = [&](const String& path) {
         String folder = directory_exists(path.c_str()) ? path : parent_directory(path.c_str());
         if (folder != emptied) {
-            if (!emptied.is_empty())
-                remove_emptied_folders(emptied, directory, problems);
-            emptied = folder;
+            remove_emptied_folders(emptied, directory, problems);
+            emptied = static_cast<String&&>(folder);
         }
     };
     const String list_path = join_path(directory, INSTALLED_LIST_NAME);
@@ -58,17 +83,14 @@ void remove_installed_files(const char* directory, String& problems)
     bool list_read = true;
     if (listed.open(list_path.c_str())) {
         for (String path; listed.next(path);) {
-            // In pieces, never formatted: a path may be longer than a formatted text.
             if (delete_file(path.c_str())) {
-                print_text("Deleted ");
-                print_text(path.c_str());
-                print_text("\r\n");
+                print_deleted(path.c_str());
                 gone(path);
             } else if (!file_present(path.c_str())) {
                 // Gone already (an earlier run took it); one that someone holds is a problem.
                 gone(path);
             } else {
-                add_problem_about(problems, "Unable to delete \"", path.c_str(), "\"\r\n");
+                report_file_kept(path.c_str(), problems);
                 record_installed_path(path.c_str());
             }
         }
@@ -80,19 +102,15 @@ void remove_installed_files(const char* directory, String& problems)
         // No list is no problem; one that is there but cannot be read is.
         list_read = !file_present(list_path.c_str());
     }
-    if (!emptied.is_empty())
-        remove_emptied_folders(emptied, directory, problems);
+    remove_emptied_folders(emptied, directory, problems);
     // The program's own files: the log, a batch file that stayed behind when
     // it could not be deleted after its run, and one that was never renamed
     // into place.
-    String unfinished_batch(BATCH_FILE_NAME);
-    unfinished_batch.append(WRITING_SUFFIX);
-    const char* const own_files[] = {INSTALL_LOG_NAME, BATCH_FILE_NAME, unfinished_batch.c_str()};
-    for (const char* own : own_files) {
-        String path = join_path(directory, own);
-        if (!delete_file(path.c_str()) && file_present(path.c_str()))
-            add_problem_about(problems, "Unable to delete \"", path.c_str(), "\"\r\n");
-    }
+    delete_own_file(join_path(directory, INSTALL_LOG_NAME), problems);
+    String batch = join_path(directory, BATCH_FILE_NAME);
+    delete_own_file(batch, problems);
+    batch.append(WRITING_SUFFIX);
+    delete_own_file(batch, problems);
     // A list read only in part stays as it was, for a later run: saved now,
     // it would lose the files it names after the failure.
     if (!list_read)

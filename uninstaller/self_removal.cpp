@@ -15,17 +15,17 @@ String command_interpreter()
 {
     String interpreter = environment_variable("COMSPEC");
     if (interpreter.is_empty())
-        return String("command.com");
-    if (interpreter.contains_char(' '))
+        interpreter = "command.com";
+    else if (interpreter.contains_char(' '))
         interpreter.enclose('"');
     return interpreter;
 }
 
 // true when every character of text is ASCII.
-bool is_ascii(const String& text)
+bool is_ascii(const char* text)
 {
-    for (int i = 0; i < text.length(); ++i) {
-        if (static_cast<unsigned char>(text[i]) >= 0x80)
+    for (; *text != 0; ++text) {
+        if (static_cast<unsigned char>(*text) >= 0x80)
             return false;
     }
     return true;
@@ -41,7 +41,7 @@ bool start_self_removal(int folders_above)
     // The command interpreter reads a batch file in the console's code page,
     // not in the program's: a path in another language is named by its short
     // form, which is plain ASCII.
-    if (!is_ascii(program)) {
+    if (!is_ascii(program.c_str())) {
         String short_program = short_path_name(program.c_str());
         if (!short_program.is_empty())
             program = short_program;
@@ -49,8 +49,7 @@ bool start_self_removal(int folders_above)
     if (!write_file(SELF_REMOVAL_BATCH, self_removal_batch_text(program.c_str(), folders_above).c_str()))
         return false;
     String command = command_interpreter();
-    command.append(" /c ");
-    command.append(SELF_REMOVAL_BATCH);
+    command.append_format(" /c %s", SELF_REMOVAL_BATCH);
     // The root of the current drive: the batch removes the program's folder,
     // which must not be its working directory.
     if (start_idle_process(command.c_str(), "\\"))

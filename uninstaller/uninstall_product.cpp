@@ -37,7 +37,7 @@ bool software_key_is_empty(const String& path, bool current_user)
 constexpr int MAX_START_MENU_FOLDERS = 20;
 constexpr int MAX_KEY_CHAIN = 20;
 
-constexpr char START_MENU_PREFIX[] = "Programs\\";
+constexpr const char* START_MENU_PREFIX = "Programs\\";
 
 const char UNREGISTER_FAILED[] =
     "The application could not be unregistered in the operating system.\r\n"
@@ -45,26 +45,26 @@ const char UNREGISTER_FAILED[] =
     "However, this should not cause any problems with your system or\r\n"
     "interfere with future installations.\r\n";
 
-// Prints the question as "\r\n%s (Y/N) " and waits for the answer.
-bool ask(const String& question)
-{
-    print_format("\r\n%s (Y/N) ", question.c_str());
-    return ask_yes_no();
-}
-
-// The confirmation; a No ends the process at once.
+// The confirmation; a No ends the process at once. The question is printed
+// in its pieces, the answer's prompt last.
 void confirm(const String& product, uint32_t flags, const String& location)
 {
-    String question;
-    question.format("This will uninstall %s.\r\n\r\n", product.c_str());
+    print_format("\r\nThis will uninstall %s.\r\n\r\n", product.c_str());
     if (flags & FLAG_REMOVE_DIRECTORY)
-        question.append_format("WARNING: you should first move any personal files located in:\r\n%s\r\n\r\n"
-                               "This directory will be completely removed.\r\n\r\n",
-                               location.c_str());
-    question.append("Do you wish to proceed?");
-    if (!ask(question))
+        print_format("WARNING: you should first move any personal files located in:\r\n%s\r\n\r\n"
+                     "This directory will be completely removed.\r\n\r\n",
+                     location.c_str());
+    print_text("Do you wish to proceed? (Y/N) ");
+    if (!ask_yes_no())
         end_declined();
     print_line("");
+}
+
+// The counts of shared files and fonts could not be opened or taken down, or
+// the list of shared files not rewritten: what stays listed is for a later run.
+void report_counts_kept(String& problems)
+{
+    problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
 }
 
 // The pre-uninstallation batch: one that cannot be started is fatal; once run
@@ -86,7 +86,7 @@ void run_pre_uninstallation_batch(UninstallRecord& record, const String& locatio
 bool remove_font(const String& file_name, const String& path)
 {
     const bool unloaded = unload_font(file_name.c_str());
-    if (delete_file(path.c_str()) || !file_present(path.c_str()))
+    if (delete_file_if_present(path.c_str()))
         return true;
     // Unloaded, the system may still keep the file for a while; a file that
     // is neither unloaded nor deleted stays the product's.
@@ -121,38 +121,43 @@ void remove_fonts(UninstallRecord& record, uint32_t flags, String& problems)
     }
     SharedCounts counts;
     if (!counts.is_open()) {
-        problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
+        report_counts_kept(problems);
         return;
     }
     String kept;
     bool deleted = false;
     for (String name, file_name; take_font_item(fonts, name, file_name);) {
         String path = font_file_path(folder.c_str(), file_name);
-        const FontUse use = path.is_empty() ? FontUse::this_products_alone : take_font_count(counts, path);
         if (path.is_empty()) {
             // Only a file of the Fonts folder is the product's font; the item is dropped.
             add_problem_about(problems, "Not removed, it is no file of the Fonts folder: font \"", file_name.c_str(),
                               "\"\r\n");
-        } else if (use == FontUse::count_unchanged) {
-            problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
-            append_font_item(kept, name, file_name);
-        } else if (use == FontUse::still_used_by_others) {
-            // Another product installed it as well: it stays, and no longer lists this product.
-        } else if (!automatic_mode && (flags & FLAG_ASK_PER_FONT) &&
-                   !ask(format_string("Do you want to delete the font '%s'?", name.c_str()))) {
-            // Left installed, and no longer listed.
-        } else if (remove_font(file_name, path)) {
-            deleted = true;
-            print_format("Deleted font %s\r\n", name.c_str());
-            // Its file gone, the font stays listed until the system forgets it too.
-            if (!forget_font(name.c_str(), file_name.c_str())) {
-                add_problem_format(problems, "Failed to remove font %s\r\n", file_name.c_str());
-                append_font_item(kept, name, file_name);
-            }
-        } else {
-            add_problem_format(problems, "Failed to remove font %s\r\n", file_name.c_str());
-            append_font_item(kept, name, file_name);
+            continue;
         }
+        const FontUse use = take_font_count(counts, path);
+        // Another product installed it as well: it stays, and no longer lists this product.
+        if (use == FontUse::still_used_by_others)
+            continue;
+        if (use == FontUse::count_unchanged) {
+            report_counts_kept(problems);
+        } else {
+            if (!automatic_mode && (flags & FLAG_ASK_PER_FONT)) {
+                print_format("\r\nDo you want to delete the font '%s'? (Y/N) ", name.c_str());
+                // A No leaves it installed, and no longer listed.
+                if (!ask_yes_no())
+                    continue;
+            }
+            const bool removed = remove_font(file_name, path);
+            if (removed) {
+                deleted = true;
+                print_format("Deleted font %s\r\n", name.c_str());
+            }
+            // Its file gone, the font stays listed until the system forgets it too.
+            if (removed && forget_font(name.c_str(), file_name.c_str()))
+                continue;
+            add_problem_format(problems, "Failed to remove font %s\r\n", file_name.c_str());
+        }
+        append_font_item(kept, name, file_name);
     }
     if (!record.set_text(UninstallValue::product_fonts, kept.c_str(), IfEmpty::write))
         problems.append("REGISTRY ERROR: Unable to record the fonts that were removed.\r\n\r\n");
@@ -177,7 +182,7 @@ void remove_start_menu_folder(const UninstallRecord& record, String& problems)
     String folder = join_path(start_menu.c_str(), menu.c_str());
     for (int i = 0; i < MAX_START_MENU_FOLDERS; ++i) {
         if (remove_directory(folder.c_str())) {
-            print_format("Deleted %s\r\n", folder.c_str());
+            print_deleted(folder.c_str());
         } else if (directory_exists(folder.c_str())) {
             report_empty_folder_kept(folder, problems);
             break;
@@ -203,12 +208,12 @@ bool offer_shared_file(SharedCounts& counts, const String& path, String& problem
             return true;
     }
     if (delete_file(path.c_str())) {
-        print_format("Deleted %s\r\n", path.c_str());
+        print_deleted(path.c_str());
         counts.forget(path);
         return true;
     }
     print_format("Unable to delete \"%s\"\r\n", path.c_str());
-    add_problem_about(problems, "Unable to delete \"", path.c_str(), "\"\r\n");
+    report_file_kept(path.c_str(), problems);
     return false;
 }
 
@@ -227,7 +232,7 @@ void release_shared_files(UninstallRecord& record, const String& shared_dir, Str
         return;
     SharedCounts counts;
     if (!counts.is_open()) {
-        problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
+        report_counts_kept(problems);
         return;
     }
     String kept;
@@ -243,7 +248,7 @@ void release_shared_files(UninstallRecord& record, const String& shared_dir, Str
             if (!counts.set(file.path, static_cast<uint32_t>(count))) {
                 // Still counted: it stays listed for a later run.
                 append_shared_name(kept, file.name);
-                problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
+                report_counts_kept(problems);
                 continue;
             }
             if (count > 0)
@@ -254,7 +259,7 @@ void release_shared_files(UninstallRecord& record, const String& shared_dir, Str
             append_shared_name(kept, file.name);
     }
     if (!record.set_text(UninstallValue::shared_files, kept.c_str(), IfEmpty::remove))
-        problems.append("REGISTRY ERROR: Unable to decrement common file reference counts.\r\n\r\n");
+        report_counts_kept(problems);
 }
 
 // The shared directory, when nothing is left in it.
@@ -296,8 +301,9 @@ void expunge_directory(const String& location, String& problems)
 void unregister_product(UninstallRecord& record, const String& product, bool has_folder, const String& location,
                         String& problems)
 {
+    // An empty batch runs nothing and succeeds.
     String batch = record.text(UninstallValue::uninstall_batch2);
-    if (has_folder && !batch.is_empty() && !run_batch(drive_root(location.c_str()).c_str(), "", batch)) {
+    if (has_folder && !run_batch(drive_root(location.c_str()).c_str(), "", batch)) {
         problems.append("Failed to run the post-uninstallation batch.\r\n");
         return;
     }
@@ -311,14 +317,13 @@ bool report(const String& product, const String& problems)
 {
     set_run_outcome(problems.is_empty() ? RunOutcome::complete : RunOutcome::with_problems);
     if (problems.is_empty()) {
-        print_format("%s\r\n", (product + " has successfully been uninstalled.").c_str());
+        print_format("%s has successfully been uninstalled.\r\n", product.c_str());
         return true;
     }
-    // Printed in pieces, never formatted: the problems of a large product may
-    // be longer than a formatted text is allowed to be.
-    print_text("\r\n");
-    print_text(product.c_str());
-    print_text(" could not be completely uninstalled.\r\nThe following problems occurred:\r\n\r\n");
+    // The problems printed as they are, never formatted: those of a large
+    // product may be longer than a formatted text is allowed to be.
+    print_format("\r\n%s could not be completely uninstalled.\r\nThe following problems occurred:\r\n\r\n",
+                 product.c_str());
     print_text(problems.c_str());
     print_text("\r\nYou can attempt to complete the uninstallation at another time.\r\n");
     return false;
@@ -376,7 +381,7 @@ bool uninstall_product(const String& product, String* removed_location, int* mad
     if (problems.is_empty())
         unregister_product(record, product, has_folder, location, problems);
     if (removed_location)
-        *removed_location = has_folder ? location : String();
+        *removed_location = has_folder ? location.c_str() : "";
     if (made_folders_above)
         *made_folders_above = has_folder && folders_above <= MAX_FOLDERS_ABOVE ? static_cast<int>(folders_above) : 0;
     return report(product, problems);
