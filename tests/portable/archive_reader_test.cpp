@@ -437,6 +437,48 @@ TEST(NameRules, AFileAndAFolderOfTheSameNameAreRefusedInEitherOrder)
     EXPECT_EQ(check_area(many).fault.code(), CORRUPT_ENTRY_UNSAFE_NAME);
 }
 
+// Letter case is folded by tables of ranges: each range's first and last letter
+// folds, and the signs and caseless letters beside them keep their own.
+TEST(NameRules, LetterCaseIsFoldedToTheEdgesOfEachRange)
+{
+    const auto key = [](const char32_t c) {
+        std::string name;
+        if (c < 0x80) {
+            name += static_cast<char>(c);
+        } else if (c < 0x800) {
+            name += static_cast<char>(0xC0 | (c >> 6));
+            name += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            name += static_cast<char>(0xE0 | (c >> 12));
+            name += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            name += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        return entry_path_key(name.c_str(), ENTRY_NORMAL, [](void*, uint64_t, size_t) {}, nullptr);
+    };
+    struct Case {
+        char32_t a;
+        char32_t b;
+        bool same;
+    };
+    const Case cases[] = {
+        {'a', 'A', true}, {'z', 'Z', true}, {'`', '@', false}, {'{', '[', false},
+        {0xE0, 0xC0, true}, {0xF6, 0xD6, true}, {0xF7, 0xD7, false}, // the division and multiplication signs
+        {0xF8, 0xD8, true}, {0xFE, 0xDE, true}, {0xFF, 0x178, true}, {0xDF, 0xBF, false},
+        {0x101, 0x100, true}, {0x12F, 0x12E, true},
+        {0x133, 0x132, true}, {0x137, 0x136, true}, {0x138, 0x137, false}, {0x138, 0x136, false}, // kra: no capital
+        {0x13A, 0x139, true}, {0x148, 0x147, true}, {0x149, 0x148, false}, {0x14B, 0x14A, true}, // 0x149: no capital
+        {0x177, 0x176, true}, {0x17A, 0x179, true}, {0x17E, 0x17D, true},
+        {0x3B1, 0x391, true}, {0x3C1, 0x3A1, true}, {0x3C2, 0x3A3, true}, {0x3C3, 0x3A3, true},
+        {0x3C9, 0x3A9, true}, {0x3C2, 0x3C3, true}, // both sigmas
+        {0x430, 0x410, true}, {0x44F, 0x42F, true}, {0x450, 0x400, true}, {0x45F, 0x40F, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "U+" << static_cast<uint32_t>(c.a) << " and U+"
+                                        << static_cast<uint32_t>(c.b));
+        EXPECT_EQ(key(c.a) == key(c.b), c.same);
+    }
+}
+
 TEST(NameRules, EachFaultOfANameFromTheArchive)
 {
     struct Case {
