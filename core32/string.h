@@ -162,6 +162,15 @@ public:
 
 private:
     bool owns(const char* s) const;
+    int clamped(int pos) const;
+    // A block for n characters and the headroom; the characters are kept.
+    void reallocate(int n);
+    // The one edit the others are made of: count characters at pos (both within
+    // the text) become n characters, copied from s or, for a null s, left for the
+    // caller to write at the returned address. The length changes through
+    // set_length, except that an edit inside the text of the same size keeps the
+    // block as it is. s may be this String's own text.
+    char* splice(int pos, int count, const char* s, int n);
 
     int length_ = 0;
     int capacity_ = 0;
