@@ -55,6 +55,8 @@ int format_checked(const char* format, va_list arguments)
 
 // --- Construction, assignment and storage ---
 
+String::String() = default;
+
 String::String(const char* s)
 {
     *this = s;
@@ -69,12 +71,13 @@ String::String(String&& other) noexcept
 {
     other.length_ = 0;
     other.capacity_ = 0;
-    other.text_ = nullptr;
+    other.text_ = no_storage();
 }
 
 String::~String()
 {
-    mem_free(text_);
+    if (capacity_ != 0)
+        mem_free(text_);
 }
 
 String& String::operator=(const char* s)
@@ -103,28 +106,29 @@ String& String::operator=(String&& other) noexcept
 {
     if (this == &other)
         return *this;
-    mem_free(text_);
+    clear();
     length_ = other.length_;
     capacity_ = other.capacity_;
     text_ = other.text_;
     other.length_ = 0;
     other.capacity_ = 0;
-    other.text_ = nullptr;
+    other.text_ = no_storage();
     return *this;
 }
 
 void String::clear()
 {
-    mem_free(text_);
-    text_ = nullptr;
+    if (capacity_ != 0)
+        mem_free(text_);
+    text_ = no_storage();
     length_ = 0;
     capacity_ = 0;
 }
 
 void String::reallocate(int n)
 {
-    char* block = static_cast<char*>(mem_realloc(text_, n + STRING_HEADROOM));
-    if (text_ == nullptr)
+    char* block = static_cast<char*>(mem_realloc(capacity_ != 0 ? text_ : nullptr, n + STRING_HEADROOM));
+    if (capacity_ == 0)
         block[0] = 0; // a new block starts empty
     text_ = block;
     capacity_ = n + STRING_HEADROOM;
@@ -172,7 +176,7 @@ char* String::splice(int pos, int count, const char* s, int n)
 
 int String::sync_length()
 {
-    if (text_ == nullptr) {
+    if (capacity_ == 0) {
         length_ = 0;
         return 0;
     }
@@ -194,19 +198,14 @@ bool String::owns(const char* s) const
 {
     auto address = reinterpret_cast<uintptr_t>(s);
     auto start = reinterpret_cast<uintptr_t>(text_);
-    return text_ != nullptr && address >= start && address < start + capacity_;
+    return address >= start && address < start + capacity_; // nothing without storage
 }
 
 // --- Access ---
 
-const char* String::c_str() const
-{
-    return text_ ? text_ : empty_text;
-}
-
 char String::first_char() const
 {
-    return text_ ? text_[0] : 0;
+    return text_[0];
 }
 
 char String::last_char() const
@@ -245,7 +244,7 @@ bool String::set_char(int pos, char c)
 
 bool String::contains_char(char c) const
 {
-    return text_ != nullptr && std::memchr(text_, c, length_) != nullptr;
+    return std::memchr(text_, c, length_) != nullptr;
 }
 
 // --- Appending, concatenation and formatting ---
@@ -547,7 +546,7 @@ bool String::erase(int pos, int count)
 
 int String::remove_char(char c)
 {
-    if (text_ == nullptr || c == 0)
+    if (capacity_ == 0 || c == 0)
         return 0;
     int kept = 0;
     for (int i = 0; i < length_; ++i) {
@@ -564,7 +563,7 @@ int String::remove_chars(const char* set)
 {
     if (set == nullptr)
         INTERNAL_ERROR();
-    if (text_ == nullptr)
+    if (capacity_ == 0)
         return 0;
     int removed = str_remove_chars(text_, set);
     length_ = static_cast<int>(std::strlen(text_));
@@ -670,8 +669,6 @@ bool String::strip_enclosing(char c)
 
 bool String::strip_first_char_of(const char* set)
 {
-    if (set == nullptr || text_ == nullptr)
-        return false;
     if (!in_set(set, first_char()))
         return false;
     return delete_first_char();
@@ -718,8 +715,6 @@ int String::trim_right()
 
 int String::trim_left_chars(const char* set)
 {
-    if (text_ == nullptr)
-        return 0;
     int n = 0;
     while (n < length_ && in_set(set, text_[n]))
         ++n;
@@ -729,8 +724,6 @@ int String::trim_left_chars(const char* set)
 
 int String::trim_right_chars(const char* set)
 {
-    if (text_ == nullptr)
-        return 0;
     int n = 0;
     while (n < length_ && in_set(set, text_[length_ - 1 - n]))
         ++n;
@@ -740,7 +733,7 @@ int String::trim_right_chars(const char* set)
 
 int String::trim_right_char(char c)
 {
-    if (text_ == nullptr || c == 0)
+    if (c == 0)
         return 0;
     int n = 0;
     while (n < length_ && text_[length_ - 1 - n] == c)
@@ -779,8 +772,6 @@ String String::extract(int pos, int count)
 String String::take_line()
 {
     String line;
-    if (text_ == nullptr)
-        return line;
     for (int i = 0; i < length_; ++i) {
         char c = text_[i];
         if (c != '\n' && c != '\r')
@@ -797,7 +788,7 @@ String String::take_line()
 String String::take_quoted(int pos)
 {
     String item;
-    if (text_ == nullptr || is_out_of_range(pos) || text_[pos] != QUOTE)
+    if (is_out_of_range(pos) || text_[pos] != QUOTE)
         return item;
     // i ends on the closing quote, or on the end when there is none.
     int i = pos + 1;

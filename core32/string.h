@@ -28,7 +28,9 @@ extern const char whitespace_chars[];
 class String {
 public:
     // Construction, assignment and storage.
-    String() = default;
+    // Called, not inlined: the address of the empty text that it stores would
+    // cost more code and a relocation at each of the program's many temporaries.
+    __attribute__((noinline)) String();
     // A null or empty s gives no storage; otherwise a block of strlen(s) + 33 bytes.
     String(const char* s);
     String(const String& other);
@@ -56,11 +58,10 @@ public:
     int length() const { return length_; }
     bool is_empty() const { return length_ == 0; }
     int capacity() const { return capacity_; }
-    // Never null: empty_text without storage. (Called, not inlined: the choice
-    // costs more bytes than the call at each of the program's hundreds of uses.)
-    __attribute__((noinline)) const char* c_str() const;
+    // Never null: empty_text without storage.
+    const char* c_str() const { return text_; }
     // The storage itself, for callers that write into it (then sync_length); null without storage.
-    char* text() { return text_; }
+    char* text() { return capacity_ != 0 ? text_ : nullptr; }
     char first_char() const;
     char last_char() const;
     // 0 when out of range.
@@ -161,6 +162,9 @@ public:
     int to_int_at(int pos) const;
 
 private:
+    // What text_ holds without storage, so that c_str() is the field itself;
+    // it is never written (every write needs storage).
+    static constexpr char* no_storage() { return const_cast<char*>(empty_text); }
     bool owns(const char* s) const;
     int clamped(int pos) const;
     // A block for n characters and the headroom; the characters are kept.
@@ -174,7 +178,7 @@ private:
 
     int length_ = 0;
     int capacity_ = 0;
-    char* text_ = nullptr;
+    char* text_ = no_storage();
 };
 
 // s (null counts as empty) followed by the String.
