@@ -263,6 +263,11 @@ void String::append(const char* s, int max_count)
         splice(length_, 0, s, n);
 }
 
+void String::append(const char* s)
+{
+    append(s, ALL_CHARS);
+}
+
 void String::append_char(char c)
 {
     if (c != 0)
@@ -516,6 +521,11 @@ void String::insert(const char* s, int pos, int max_count)
     int n = bounded_length(s, max_count);
     if (n > 0)
         splice(clamped(pos), 0, s, n);
+}
+
+void String::insert(const char* s, int pos)
+{
+    insert(s, pos, ALL_CHARS);
 }
 
 void String::insert_fill(char c, int count, int pos)

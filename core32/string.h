@@ -79,7 +79,9 @@ public:
     // Appending, concatenation and formatting.
     void append(const String& other);
     // A null s is an internal error; appends at most max_count characters of s.
-    void append(const char* s, int max_count = ALL_CHARS);
+    void append(const char* s, int max_count);
+    // All of s. (Not a default count: the count would be passed at every call.)
+    void append(const char* s);
     // 0 is not appended.
     void append_char(char c);
     // Appends c unless the text already ends with it; true when appended.
@@ -116,7 +118,8 @@ public:
     bool operator==(const String& other) const { return !(*this != other); }
 
     // Editing.
-    void insert(const char* s, int pos, int max_count = ALL_CHARS);
+    void insert(const char* s, int pos, int max_count);
+    void insert(const char* s, int pos);
     void insert_fill(char c, int count, int pos);
     bool erase(int pos, int count);
     int remove_char(char c);
