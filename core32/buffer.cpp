@@ -146,11 +146,16 @@ bool Buffer::read(void* dest, int32_t n)
 
 bool Buffer::read_u32(uint32_t& value)
 {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The word as it lies is the value.
+    return read(&value, 4);
+#else
     uint8_t bytes[4];
     bool complete = read(bytes, 4);
     value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
             static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
     return complete;
+#endif
 }
 
 bool Buffer::read_i32(int32_t& value)

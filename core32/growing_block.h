@@ -32,5 +32,5 @@ public:
 private:
     uint8_t* block_ = nullptr;
     int32_t size_ = 0;
-    int64_t capacity_ = 0;
+    int32_t capacity_ = 0;
 };

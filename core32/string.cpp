@@ -606,12 +606,11 @@ int String::replace_all(const char* from, const char* to)
         return replace_all(from_copy.c_str(), to_copy.c_str());
     }
     int from_length = static_cast<int>(std::strlen(from));
+    int to_length = static_cast<int>(std::strlen(to));
     int replacements = 0;
-    int pos = find(from, 0);
-    while (pos >= 0) {
-        int inserted = replace(pos, from_length, to);
+    for (int pos = find(from, 0); pos >= 0; pos = find(from, pos + to_length)) {
+        splice(pos, from_length, to, to_length);
         ++replacements;
-        pos = find(from, pos + inserted);
     }
     return replacements;
 }
