@@ -9,9 +9,11 @@
 // object with tables of virtual functions is never all zero bytes.
 // It is flattened: with T's own constructors merged into it, the compiler drops
 // their stores of zeros, which repeat the zeroing of the whole value before them.
+// And it reaches the value's fields through this, not at their fixed addresses,
+// each of which the loader would relocate.
 template <typename T>
 union KeptUntilExit {
-    __attribute__((flatten)) KeptUntilExit() : value() {}
+    __attribute__((flatten, noipa)) KeptUntilExit() : value() {}
     ~KeptUntilExit() {}
     T value;
 };
