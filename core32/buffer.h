@@ -35,7 +35,7 @@ public:
     Buffer& operator=(const Buffer&) = delete;
     // The other buffer is left empty.
     IN_REGISTERS Buffer(Buffer&& other) noexcept;
-    Buffer& operator=(Buffer&& other) noexcept;
+    IN_REGISTERS Buffer& operator=(Buffer&& other) noexcept;
 
     // Frees the storage; every field becomes 0, the cursor too.
     IN_REGISTERS void release();
