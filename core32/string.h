@@ -177,8 +177,8 @@ private:
     // The one edit the others are made of: count characters at pos (both within
     // the text) become n characters, copied from s or, for a null s, left for the
     // caller to write at the returned address. The length changes through
-    // set_length, except that an edit inside the text of the same size keeps the
-    // block as it is. s may be this String's own text.
+    // set_length, except that an edit of the same size that ends before the end
+    // of the text only overwrites characters. s may be this String's own text.
     IN_REGISTERS char* splice(int pos, int count, const char* s, int n);
 
     int length_ = 0;
