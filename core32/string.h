@@ -209,7 +209,7 @@ void str_delete(char* s, int n);
 // Removes in place every character of s found in set; returns how many. Null: internal error.
 int str_remove_chars(char* s, const char* set);
 
-// The text shown by the report of a failed String allocation: up to 39 characters;
-// a text of 39 characters or more shows its first 36 and "...". Null shows nothing.
+// A text as a message shows it in brief: up to 39 characters; a text of 39
+// characters or more shows its first 36 and "...". Null shows nothing.
 constexpr int STRING_PREVIEW_SIZE = 40;
 void string_preview(const char* text, char (&preview)[STRING_PREVIEW_SIZE]);
