@@ -24,7 +24,7 @@
 // Clang: "... [T = String]"), cut out while compiling: the program then carries
 // the name alone, and no run-time type information (it is built without).
 template <typename T>
-class TypeName {
+class ElementTypeName {
     static constexpr const char* signature() { return __PRETTY_FUNCTION__; }
 
     static constexpr int start()
@@ -440,7 +440,7 @@ public:
     T pop()
     {
         if (this->count_ < 1)
-            empty_stack_popped(TypeName<T>::name());
+            empty_stack_popped(ElementTypeName<T>::name());
         return this->take_last();
     }
 
