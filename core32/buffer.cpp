@@ -8,19 +8,21 @@
 
 namespace {
 
+// Positions and counts are never negative, so the sums below are compared
+// with what is left below the largest position instead of being formed wider.
+
 // Positions are 32-bit; a cursor carried past the end by reads stops at the largest one.
 int32_t advanced(int32_t position, int32_t n)
 {
-    int64_t moved = static_cast<int64_t>(position) + n;
-    return moved > INT32_MAX ? INT32_MAX : static_cast<int32_t>(moved);
+    return n > INT32_MAX - position ? INT32_MAX : position + n;
 }
 
 // A size that a 32-bit position cannot express cannot be held either.
-int32_t checked_size(int64_t size)
+int32_t checked_sum(int32_t position, int32_t n)
 {
-    if (size > INT32_MAX)
+    if (n > INT32_MAX - position)
         fatal_error("Out of memory");
-    return static_cast<int32_t>(size);
+    return position + n;
 }
 
 } // namespace
@@ -75,7 +77,7 @@ void Buffer::resize(int32_t n)
         size_ = n;
         return;
     }
-    int32_t capacity = checked_size(static_cast<int64_t>(n) + BUFFER_HEADROOM);
+    int32_t capacity = checked_sum(n, BUFFER_HEADROOM);
     void* block = mem_realloc(data_, static_cast<size_t>(capacity));
     if (!block)
         fatal_error("Out of memory");
@@ -146,11 +148,16 @@ bool Buffer::read(void* dest, int32_t n)
 
 bool Buffer::read_u32(uint32_t& value)
 {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The word as it lies is the value.
+    return read(&value, 4);
+#else
     uint8_t bytes[4];
     bool complete = read(bytes, 4);
     value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
             static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
     return complete;
+#endif
 }
 
 bool Buffer::read_i32(int32_t& value)
@@ -208,7 +215,7 @@ uint8_t* Buffer::write_space(int32_t n)
         INTERNAL_ERROR();
     int32_t start = cursor_;
     int32_t old_size = size_;
-    cursor_ = checked_size(static_cast<int64_t>(start) + n);
+    cursor_ = checked_sum(start, n);
     ensure_size(cursor_);
     // Reads may have left the cursor past the end: the bytes skipped over become
     // zeros rather than whatever the allocator left there.
@@ -239,7 +246,7 @@ bool Buffer::copy_within(int32_t offset, int32_t count)
         return false;
     if (static_cast<int64_t>(offset) + count > cursor_ || cursor_ < 0 || cursor_ > size_)
         return false;
-    ensure_size(checked_size(static_cast<int64_t>(cursor_) + count));
+    ensure_size(checked_sum(cursor_, count));
     // The source ends at or before the cursor, so the two ranges never overlap.
     std::memcpy(data_ + cursor_, data_ + offset, static_cast<size_t>(count));
     cursor_ += count;

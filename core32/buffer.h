@@ -11,6 +11,8 @@
 // copied (it can be moved, and attach/detach hand the block over).
 #pragma once
 
+#include "core32/register_arguments.h"
+
 #include <cstdint>
 
 class String;
@@ -26,32 +28,32 @@ class Buffer {
 public:
     Buffer() = default;
     // An uninitialised block of n bytes (none for n < 1); the cursor is 0.
-    explicit Buffer(int32_t n);
-    ~Buffer();
+    IN_REGISTERS explicit Buffer(int32_t n);
+    IN_REGISTERS ~Buffer();
 
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
     // The other buffer is left empty.
-    Buffer(Buffer&& other) noexcept;
-    Buffer& operator=(Buffer&& other) noexcept;
+    IN_REGISTERS Buffer(Buffer&& other) noexcept;
+    IN_REGISTERS Buffer& operator=(Buffer&& other) noexcept;
 
     // Frees the storage; every field becomes 0, the cursor too.
-    void release();
+    IN_REGISTERS void release();
 
     // Sets the size to n. Growing reallocates to n + 64 bytes; shrinking keeps the
     // block unless more than 512 bytes would lie beyond the size. New bytes are not
     // initialised and the cursor does not move, except that n < 1 releases everything.
-    void resize(int32_t n);
+    IN_REGISTERS void resize(int32_t n);
     // Grows the size to at least n, never shrinks. True when the block was reallocated.
-    bool ensure_size(int32_t n);
+    IN_REGISTERS bool ensure_size(int32_t n);
     // Drops everything behind the cursor.
-    void truncate_at_cursor();
+    IN_REGISTERS void truncate_at_cursor();
 
     // Adopts a block from mem_alloc of n bytes: size, capacity and cursor become n.
     // A null block with n > 0, or n < 0, is an internal error.
-    void attach(void* block, int32_t n);
+    IN_REGISTERS void attach(void* block, int32_t n);
     // Hands the block over (the caller frees it with mem_free); the buffer is left empty.
-    uint8_t* detach();
+    IN_REGISTERS uint8_t* detach();
 
     uint8_t* data() { return data_; }
     const uint8_t* data() const { return data_; }
@@ -60,26 +62,26 @@ public:
     int32_t cursor() const { return cursor_; }
 
     // 0 <= pos <= size: moves the cursor and gives true; otherwise false, no move.
-    bool seek(int32_t pos);
+    IN_REGISTERS bool seek(int32_t pos);
     bool at_end() const { return cursor_ < 0 || cursor_ >= size_; }
 
     // Copies n bytes from the cursor into dest and advances the cursor by n. Bytes
     // beyond the end arrive as zeros and give false. n = 0 is true; a null dest or
     // n < 0 is false and changes nothing.
-    bool read(void* dest, int32_t n);
+    IN_REGISTERS bool read(void* dest, int32_t n);
     // A little-endian word read through read(): a short read gives false and the
     // missing bytes count as zeros.
-    bool read_u32(uint32_t& value);
-    bool read_i32(int32_t& value);
+    IN_REGISTERS bool read_u32(uint32_t& value);
+    IN_REGISTERS bool read_i32(int32_t& value);
     // The 0-terminated text at the cursor; the cursor steps over its terminator.
     // False when the cursor is at the end or the text runs into the end without a
     // terminator (out then holds what was there and the cursor stops at the end).
-    bool read_string(String& out);
+    IN_REGISTERS bool read_string(String& out);
     // As read_string, without storing the text.
-    bool skip_string();
+    IN_REGISTERS bool skip_string();
     // The length of the text that read_string would read, without reading it: up
     // to its terminator or the end of the content; 0 at the end.
-    int32_t string_length() const;
+    IN_REGISTERS int32_t string_length() const;
     // read_string for chained reads: buffer >> name >> path.
     Buffer& operator>>(String& out)
     {
@@ -90,22 +92,22 @@ public:
     // Advances the cursor by n (n < 1 is an internal error), growing the buffer to
     // reach it, and returns the n bytes that end at the new cursor, for the caller to
     // fill. When the cursor stood past the end, the gap up to it is zeroed.
-    uint8_t* write_space(int32_t n);
+    IN_REGISTERS uint8_t* write_space(int32_t n);
     // n <= 0 does nothing; a null src is an internal error.
-    void write(const void* src, int32_t n);
-    void write_fill(uint8_t value, int32_t n);
+    IN_REGISTERS void write(const void* src, int32_t n);
+    IN_REGISTERS void write_fill(uint8_t value, int32_t n);
     // Copies count bytes from offset to the cursor and advances it. The source must
     // end at or before the cursor (a range that would overlap its copy is refused)
     // and the cursor must lie within the content; false otherwise, nothing changes.
-    bool copy_within(int32_t offset, int32_t count);
+    IN_REGISTERS bool copy_within(int32_t offset, int32_t count);
 
     // XORs every byte of the content with the key byte.
-    void xor_bytes(uint8_t key);
+    IN_REGISTERS void xor_bytes(uint8_t key);
     // XORs byte i of the content with byte (i mod 4) of the key word, lowest byte
     // first. Applying it twice restores the content.
-    void xor_key(uint32_t key);
+    IN_REGISTERS void xor_key(uint32_t key);
     // The archive's checksum of the content (block_checksum).
-    uint32_t checksum() const;
+    IN_REGISTERS uint32_t checksum() const;
 
 private:
     uint8_t* data_ = nullptr;

@@ -17,10 +17,51 @@
 
 #include <cstdint>
 
-// Ends the program for pop on an empty Stack with "Stack<type>::pop". The type's
-// name comes from the compiler's signature of pop ("... [with T = String]"), so the
-// message needs no run-time type information (the setup program is built without).
-[[noreturn]] void empty_stack_popped(const char* signature);
+// Ends the program for pop on an empty Stack with "Stack<type>::pop".
+[[noreturn]] void empty_stack_popped(const char* type_name);
+
+// The name of T as the compiler writes it in a signature ("... [with T = String]";
+// Clang: "... [T = String]"), cut out while compiling: the program then carries
+// the name alone, and no run-time type information (it is built without).
+template <typename T>
+class ElementTypeName {
+    static constexpr const char* signature() { return __PRETTY_FUNCTION__; }
+
+    static constexpr int start()
+    {
+        const char* s = signature();
+        int i = 0;
+        while (s[i] != 0 && !(s[i] == 'T' && s[i + 1] == ' ' && s[i + 2] == '=' && s[i + 3] == ' '))
+            ++i;
+        return s[i] != 0 ? i + 4 : 0;
+    }
+
+    static constexpr int length()
+    {
+        const char* s = signature() + start();
+        int n = 0;
+        while (s[n] != 0 && s[n] != ';' && s[n] != ']')
+            ++n;
+        return n;
+    }
+
+    struct Text {
+        char characters[length() + 1];
+    };
+
+    static constexpr Text cut()
+    {
+        Text text{};
+        for (int i = 0; i < length(); ++i)
+            text.characters[i] = signature()[start() + i];
+        return text;
+    }
+
+    static constexpr Text text = cut();
+
+public:
+    static constexpr const char* name() { return text.characters; }
+};
 
 // The links of a node. Element-free so that a Cursor can point into lists of any type.
 struct ListLink {
@@ -399,7 +440,7 @@ public:
     T pop()
     {
         if (this->count_ < 1)
-            empty_stack_popped(__PRETTY_FUNCTION__);
+            empty_stack_popped(ElementTypeName<T>::name());
         return this->take_last();
     }
 

@@ -13,13 +13,15 @@ GrowingBlock::~GrowingBlock()
 uint8_t* GrowingBlock::append_space(int32_t n)
 {
     CHECK(n >= 0);
-    int64_t needed = static_cast<int64_t>(size_) + n + 1; // and the 0 byte
-    if (needed > INT32_MAX - BUFFER_HEADROOM)
+    constexpr int32_t LIMIT = INT32_MAX - BUFFER_HEADROOM;
+    // The content and its 0 byte must fit below the limit; compared so that no sum overflows.
+    if (n > LIMIT - 1 - size_)
         fatal_error("Out of memory");
+    int32_t needed = size_ + n + 1;
     if (needed > capacity_) {
-        int64_t capacity = capacity_ * 2 > needed ? capacity_ * 2 : needed;
-        if (capacity > INT32_MAX - BUFFER_HEADROOM)
-            capacity = INT32_MAX - BUFFER_HEADROOM;
+        int32_t capacity = capacity_ > LIMIT / 2 ? LIMIT : capacity_ * 2;
+        if (capacity < needed)
+            capacity = needed;
         block_ = static_cast<uint8_t*>(mem_realloc(block_, static_cast<size_t>(capacity)));
         capacity_ = capacity;
     }

@@ -6,7 +6,8 @@
 
 [[noreturn]] void out_of_memory_handler(size_t requested_size);
 
-void* mem_alloc(size_t size);
+// Declared never null, so that callers' checks for a failed allocation cost no code.
+__attribute__((returns_nonnull)) void* mem_alloc(size_t size);
 // Resizes a block from mem_alloc (or null); the content is kept up to the smaller size.
-void* mem_realloc(void* block, size_t size);
+__attribute__((returns_nonnull)) void* mem_realloc(void* block, size_t size);
 void mem_free(void* block);

@@ -55,18 +55,11 @@ int format_checked(const char* format, va_list arguments)
 
 // --- Construction, assignment and storage ---
 
+String::String() = default;
+
 String::String(const char* s)
 {
-    if (s == nullptr || s[0] == 0)
-        return;
-    int n = static_cast<int>(std::strlen(s));
-    char* block = static_cast<char*>(mem_alloc(n + STRING_HEADROOM));
-    if (block == nullptr)
-        fatal_error("Out of memory");
-    std::memcpy(block, s, n + 1);
-    text_ = block;
-    length_ = n;
-    capacity_ = n + STRING_HEADROOM;
+    *this = s;
 }
 
 String::String(const String& other) : String(other.c_str())
@@ -78,49 +71,34 @@ String::String(String&& other) noexcept
 {
     other.length_ = 0;
     other.capacity_ = 0;
-    other.text_ = nullptr;
+    other.text_ = no_storage();
 }
 
 String::~String()
 {
-    mem_free(text_);
+    if (capacity_ != 0)
+        mem_free(text_);
 }
 
 String& String::operator=(const char* s)
 {
-    if (s == nullptr || s[0] == 0) {
+    int n = s ? static_cast<int>(std::strlen(s)) : 0;
+    if (n == 0) {
         clear();
         return *this;
     }
-    int n = static_cast<int>(std::strlen(s));
-    if (n < capacity_) {
-        // s may lie inside the storage itself.
-        std::memmove(text_, s, n + 1);
-        length_ = n;
-        return *this;
-    }
-    int new_capacity = n + STRING_HEADROOM;
-    char* block = static_cast<char*>(mem_alloc(new_capacity));
-    if (block == nullptr)
-        fatal_error("String = %d", new_capacity);
-    std::memcpy(block, s, n + 1);
-    mem_free(text_); // only now: s may have pointed into it
-    text_ = block;
+    // A text of the block itself is shorter than the block: it never needs a new one.
+    if (n >= capacity_)
+        reallocate(n);
+    std::memmove(text_, s, n + 1);
     length_ = n;
-    capacity_ = new_capacity;
     return *this;
 }
 
 String& String::operator=(const String& other)
 {
-    if (this == &other)
-        return *this;
-    if (other.is_empty()) {
-        clear();
-        return *this;
-    }
-    set_length(other.length_);
-    std::memcpy(text_, other.text_, other.length_);
+    if (this != &other)
+        splice(0, length_, other.text_, other.length_);
     return *this;
 }
 
@@ -128,22 +106,32 @@ String& String::operator=(String&& other) noexcept
 {
     if (this == &other)
         return *this;
-    mem_free(text_);
+    clear();
     length_ = other.length_;
     capacity_ = other.capacity_;
     text_ = other.text_;
     other.length_ = 0;
     other.capacity_ = 0;
-    other.text_ = nullptr;
+    other.text_ = no_storage();
     return *this;
 }
 
 void String::clear()
 {
-    mem_free(text_);
-    text_ = nullptr;
+    if (capacity_ != 0)
+        mem_free(text_);
+    text_ = no_storage();
     length_ = 0;
     capacity_ = 0;
+}
+
+void String::reallocate(int n)
+{
+    char* block = static_cast<char*>(mem_realloc(capacity_ != 0 ? text_ : nullptr, n + STRING_HEADROOM));
+    if (capacity_ == 0)
+        block[0] = 0; // a new block starts empty
+    text_ = block;
+    capacity_ = n + STRING_HEADROOM;
 }
 
 void String::set_length(int n)
@@ -154,29 +142,41 @@ void String::set_length(int n)
         clear();
         return;
     }
-    if (n + 1 <= capacity_ && n + 1 >= capacity_ - STRING_SHRINK_SLACK) {
-        length_ = n;
-        text_[n] = 0;
-        return;
-    }
-    int new_capacity = n + STRING_HEADROOM;
-    char* block = static_cast<char*>(mem_realloc(text_, new_capacity));
-    if (block == nullptr) {
-        char preview[STRING_PREVIEW_SIZE];
-        string_preview(text_, preview);
-        fatal_error("String:alloc %d \"%s\"", new_capacity, preview);
-    }
-    if (text_ == nullptr)
-        block[0] = 0;
-    text_ = block;
-    capacity_ = new_capacity;
+    if (n + 1 > capacity_ || n + 1 < capacity_ - STRING_SHRINK_SLACK)
+        reallocate(n);
     length_ = n;
     text_[n] = 0;
 }
 
+char* String::splice(int pos, int count, const char* s, int n)
+{
+    if (s != nullptr && owns(s)) {
+        // The moves below would shift the source: splice a copy of it.
+        String copy;
+        copy.splice(0, 0, s, n);
+        return splice(pos, count, copy.text_, n);
+    }
+    int tail = length_ - pos - count;
+    if (n > count) {
+        // Checked before the sum could wrap around to a negative length.
+        if (n - count > STRING_MAX_LENGTH - length_)
+            INTERNAL_ERROR();
+        set_length(length_ - count + n);
+        std::memmove(text_ + pos + n, text_ + pos + count, tail);
+    } else if (n < count || tail == 0) {
+        // An equal count inside the text changes no length and keeps the block.
+        if (tail > 0)
+            std::memmove(text_ + pos + n, text_ + pos + count, tail);
+        set_length(length_ - count + n);
+    }
+    if (s != nullptr && n > 0)
+        std::memcpy(text_ + pos, s, n);
+    return text_ + pos;
+}
+
 int String::sync_length()
 {
-    if (text_ == nullptr) {
+    if (capacity_ == 0) {
         length_ = 0;
         return 0;
     }
@@ -198,19 +198,14 @@ bool String::owns(const char* s) const
 {
     auto address = reinterpret_cast<uintptr_t>(s);
     auto start = reinterpret_cast<uintptr_t>(text_);
-    return text_ != nullptr && address >= start && address < start + capacity_;
+    return address >= start && address < start + capacity_; // nothing without storage
 }
 
 // --- Access ---
 
-const char* String::c_str() const
-{
-    return text_ ? text_ : empty_text;
-}
-
 char String::first_char() const
 {
-    return text_ ? text_[0] : 0;
+    return text_[0];
 }
 
 char String::last_char() const
@@ -249,7 +244,7 @@ bool String::set_char(int pos, char c)
 
 bool String::contains_char(char c) const
 {
-    return text_ != nullptr && std::memchr(text_, c, length_) != nullptr;
+    return std::memchr(text_, c, length_) != nullptr;
 }
 
 // --- Appending, concatenation and formatting ---
@@ -264,27 +259,19 @@ void String::append(const char* s, int max_count)
     if (s == nullptr)
         INTERNAL_ERROR();
     int n = bounded_length(s, max_count);
-    if (n < 1)
-        return;
-    int old_length = length_;
-    if (owns(s)) {
-        // Appending (part of) the String to itself: growing keeps every byte of the
-        // block, so the source is found again at the same offset.
-        int offset = static_cast<int>(s - text_);
-        set_length(grown_length(old_length, n));
-        std::memmove(text_ + old_length, text_ + offset, n);
-        return;
-    }
-    set_length(grown_length(old_length, n));
-    std::memcpy(text_ + old_length, s, n);
+    if (n > 0)
+        splice(length_, 0, s, n);
+}
+
+void String::append(const char* s)
+{
+    append(s, ALL_CHARS);
 }
 
 void String::append_char(char c)
 {
-    if (c == 0)
-        return;
-    set_length(length_ + 1);
-    text_[length_ - 1] = c;
+    if (c != 0)
+        splice(length_, 0, &c, 1);
 }
 
 bool String::ensure_last_char(char c)
@@ -388,17 +375,12 @@ void String::assign(const char* s, int n)
     if (s == nullptr)
         INTERNAL_ERROR();
     if (owns(s)) {
-        // A part of this String itself: moved to the front, then cut.
+        // A part of this String itself is read no further than its block.
         int room = static_cast<int>(text_ + capacity_ - s) - 1;
-        n = bounded_length(s, n < room ? n : room);
-        std::memmove(text_, s, n);
-        set_length(n);
-        return;
+        if (room < n)
+            n = room;
     }
-    n = bounded_length(s, n);
-    set_length(n);
-    if (n > 0)
-        std::memcpy(text_, s, n);
+    splice(0, length_, s, bounded_length(s, n));
 }
 
 bool String::copy_to(char* dest, int max_count) const
@@ -526,42 +508,30 @@ bool String::operator!=(const String& other) const
 
 // --- Editing ---
 
+// A position outside the text stands for its nearest end.
+int String::clamped(int pos) const
+{
+    return pos < 0 ? 0 : pos > length_ ? length_ : pos;
+}
+
 void String::insert(const char* s, int pos, int max_count)
 {
     if (s == nullptr)
         return;
     int n = bounded_length(s, max_count);
-    if (n <= 0)
-        return;
-    if (owns(s)) {
-        // The gap would open under the source: insert a copy.
-        String copy;
-        copy.assign(s, n);
-        insert(copy.c_str(), pos, n);
-        return;
-    }
-    if (pos < 0)
-        pos = 0;
-    if (pos > length_)
-        pos = length_;
-    int old_length = length_;
-    set_length(grown_length(old_length, n));
-    std::memmove(text_ + pos + n, text_ + pos, old_length - pos);
-    std::memcpy(text_ + pos, s, n);
+    if (n > 0)
+        splice(clamped(pos), 0, s, n);
+}
+
+void String::insert(const char* s, int pos)
+{
+    insert(s, pos, ALL_CHARS);
 }
 
 void String::insert_fill(char c, int count, int pos)
 {
-    if (count <= 0 || c == 0)
-        return;
-    if (pos < 0)
-        pos = 0;
-    if (pos > length_)
-        pos = length_;
-    int old_length = length_;
-    set_length(grown_length(old_length, count));
-    std::memmove(text_ + pos + count, text_ + pos, old_length - pos);
-    std::memset(text_ + pos, c, count);
+    if (count > 0 && c != 0)
+        std::memset(splice(clamped(pos), 0, nullptr, count), c, count);
 }
 
 bool String::erase(int pos, int count)
@@ -586,7 +556,7 @@ bool String::erase(int pos, int count)
 
 int String::remove_char(char c)
 {
-    if (text_ == nullptr || c == 0)
+    if (capacity_ == 0 || c == 0)
         return 0;
     int kept = 0;
     for (int i = 0; i < length_; ++i) {
@@ -603,7 +573,7 @@ int String::remove_chars(const char* set)
 {
     if (set == nullptr)
         INTERNAL_ERROR();
-    if (text_ == nullptr)
+    if (capacity_ == 0)
         return 0;
     int removed = str_remove_chars(text_, set);
     length_ = static_cast<int>(std::strlen(text_));
@@ -620,22 +590,9 @@ int String::replace(int pos, int count, const char* s)
             return 0;
         count = 0;
     }
-    if (n > 0 && owns(s)) {
-        String copy(s);
-        return replace(pos, count, copy.c_str());
-    }
-    if (count >= length_ - pos) {
-        set_length(grown_length(pos, n));
-    } else if (count > n) {
-        std::memmove(text_ + pos + n, text_ + pos + count, length_ - pos - count + 1);
-        set_length(length_ - count + n);
-    } else if (count < n) {
-        int old_length = length_;
-        set_length(grown_length(old_length - count, n));
-        std::memmove(text_ + pos + n, text_ + pos + count, old_length - pos - count);
-    }
-    if (n > 0)
-        std::memcpy(text_ + pos, s, n);
+    if (count > length_ - pos)
+        count = length_ - pos;
+    splice(pos, count, s, n);
     return n;
 }
 
@@ -649,37 +606,27 @@ int String::replace_all(const char* from, const char* to)
         return replace_all(from_copy.c_str(), to_copy.c_str());
     }
     int from_length = static_cast<int>(std::strlen(from));
+    int to_length = static_cast<int>(std::strlen(to));
     int replacements = 0;
-    int pos = find(from, 0);
-    while (pos >= 0) {
-        int inserted = replace(pos, from_length, to);
+    for (int pos = find(from, 0); pos >= 0; pos = find(from, pos + to_length)) {
+        splice(pos, from_length, to, to_length);
         ++replacements;
-        pos = find(from, pos + inserted);
     }
     return replacements;
 }
 
 void String::delete_left(int n)
 {
-    if (n <= 0)
-        return;
-    if (n >= length_) {
-        clear();
-        return;
-    }
-    std::memmove(text_, text_ + n, length_ - n);
-    set_length(length_ - n);
+    if (n > 0)
+        splice(0, n < length_ ? n : length_, nullptr, 0);
 }
 
 void String::delete_right(int n)
 {
-    if (n <= 0)
-        return;
-    if (n >= length_) {
-        clear();
-        return;
+    if (n > 0) {
+        int count = n < length_ ? n : length_;
+        splice(length_ - count, count, nullptr, 0);
     }
-    truncate(length_ - n);
 }
 
 void String::delete_ends(int n)
@@ -731,8 +678,6 @@ bool String::strip_enclosing(char c)
 
 bool String::strip_first_char_of(const char* set)
 {
-    if (set == nullptr || text_ == nullptr)
-        return false;
     if (!in_set(set, first_char()))
         return false;
     return delete_first_char();
@@ -755,8 +700,8 @@ void String::enclose(char c)
 {
     if (c == 0)
         return;
-    insert_fill(c, 1, 0);
-    append_char(c);
+    splice(0, 0, &c, 1);
+    splice(length_, 0, &c, 1);
 }
 
 // --- Trimming ---
@@ -779,8 +724,6 @@ int String::trim_right()
 
 int String::trim_left_chars(const char* set)
 {
-    if (text_ == nullptr)
-        return 0;
     int n = 0;
     while (n < length_ && in_set(set, text_[n]))
         ++n;
@@ -790,8 +733,6 @@ int String::trim_left_chars(const char* set)
 
 int String::trim_right_chars(const char* set)
 {
-    if (text_ == nullptr)
-        return 0;
     int n = 0;
     while (n < length_ && in_set(set, text_[length_ - 1 - n]))
         ++n;
@@ -801,7 +742,7 @@ int String::trim_right_chars(const char* set)
 
 int String::trim_right_char(char c)
 {
-    if (text_ == nullptr || c == 0)
+    if (c == 0)
         return 0;
     int n = 0;
     while (n < length_ && text_[length_ - 1 - n] == c)
@@ -840,8 +781,6 @@ String String::extract(int pos, int count)
 String String::take_line()
 {
     String line;
-    if (text_ == nullptr)
-        return line;
     for (int i = 0; i < length_; ++i) {
         char c = text_[i];
         if (c != '\n' && c != '\r')
@@ -858,23 +797,16 @@ String String::take_line()
 String String::take_quoted(int pos)
 {
     String item;
-    if (text_ == nullptr || is_out_of_range(pos) || text_[pos] != QUOTE)
+    if (is_out_of_range(pos) || text_[pos] != QUOTE)
         return item;
-    int end = length_; // the closing quote, or the end when there is none
+    // i ends on the closing quote, or on the end when there is none.
     int i = pos + 1;
-    while (i < length_) {
-        if (text_[i] != QUOTE) {
-            item.append_char(text_[i]);
-            ++i;
-        } else if (text_[i + 1] == QUOTE) {
-            item.append_char(QUOTE);
-            i += 2;
-        } else {
-            end = i;
+    for (; i < length_; ++i) {
+        if (text_[i] == QUOTE && text_[++i] != QUOTE)
             break;
-        }
+        item.append_char(text_[i]);
     }
-    erase(pos, end < length_ ? end - pos + 1 : length_ - pos);
+    erase(pos, i - pos);
     return item;
 }
 
