@@ -59,12 +59,10 @@ uint32_t UninstallRecord::number(UninstallValue value) const
 
 bool UninstallRecord::set_text(UninstallValue value, const char* text, IfEmpty if_empty)
 {
-    ScopedCurrentKey current(key_.key());
-    const char* name = uninstall_value_name(value);
-    // An empty text removes the value; one that was not there is removed as well.
     if (if_empty == IfEmpty::remove && (!text || !*text))
-        return reg_delete_value(name) || (key_.is_open() && !reg_value_exists(name));
-    return reg_set_string(name, text, 0);
+        return remove(value);
+    ScopedCurrentKey current(key_.key());
+    return reg_set_string(uninstall_value_name(value), text, 0);
 }
 
 bool UninstallRecord::set_number(UninstallValue value, uint32_t number)
