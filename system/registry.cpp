@@ -75,8 +75,8 @@ String software_path(const char* name)
 
 } // namespace
 
-const RegKey REG_LOCAL_MACHINE = from_hkey(HKEY_LOCAL_MACHINE);
-const RegKey REG_CURRENT_USER = from_hkey(HKEY_CURRENT_USER);
+const RegKey REG_LOCAL_MACHINE = reinterpret_cast<RegKey>(HKEY_LOCAL_MACHINE);
+const RegKey REG_CURRENT_USER = reinterpret_cast<RegKey>(HKEY_CURRENT_USER);
 
 RegKey reg_current_key = nullptr;
 // Created right after the library start-up (priority 101), before the other
