@@ -108,12 +108,10 @@ void count_shared_files(InstallState& state)
 // A shortcut that could not be made: shown after lead and kept for the log.
 void report_failure(String& problems, const char* lead, const char* failure, const String& what)
 {
-    String text(failure);
-    text.append(what);
     print_text(lead);
-    print_text(text.c_str());
-    text.append("\r\n\r\n");
-    add_problem(problems, text.c_str());
+    print_text(failure);
+    print_text(what.c_str());
+    add_problem_about(problems, failure, what.c_str(), "\r\n\r\n");
 }
 
 // Makes the link folder\name and lists it for the removal. false without the
