@@ -214,6 +214,16 @@ void create_product_registry_key(InstallState& state)
     }
 }
 
+constexpr int value_index(UninstallValue value)
+{
+    return static_cast<int>(value);
+}
+
+constexpr uint32_t value_bit(UninstallValue value)
+{
+    return 1u << value_index(value);
+}
+
 // The values that the list of installed programs and the uninstaller read.
 void store_uninstall_info(InstallState& state)
 {
@@ -227,52 +237,65 @@ void store_uninstall_info(InstallState& state)
     uninstall.append("\" ");
     const int arguments_at = uninstall.length();
     uninstall.append(state.uninstall_arguments);
+    // The quiet removal asks nothing: /a (automatic mode) before the arguments.
     String quiet_uninstall = uninstall;
     quiet_uninstall.insert("/a ", arguments_at);
     const String date = local_date_time_text();
 
     // Each value's text in the order of UninstallValue; null for the numbers.
-    // (SharedFiles is count_shared_files' to write.)
     const String* const texts[] = {
-        nullptr,           &uninstall,        &quiet_uninstall,          &product_name,
-        &state.own_path,   &header.version,   &header.publisher,         &state.install_dir,
-        &date,             nullptr,           nullptr,                   &header.product_registry_key,
-        &state.product_start_menu, &state.shared_dir, &state.font_list, nullptr,
-        nullptr,           &header.pre_uninstall_batch, &header.post_uninstall_batch,
+        nullptr, // SharedFiles: count_shared_files writes it
+        &uninstall,
+        &quiet_uninstall,
+        &product_name,
+        &state.own_path,
+        &header.version,
+        &header.publisher,
+        &state.install_dir,
+        &date,
+        nullptr, // VersionMajor
+        nullptr, // VersionMinor
+        &header.product_registry_key,
+        &state.product_start_menu,
+        &state.shared_dir,
+        &state.font_list,
+        nullptr, // ProductFlags
+        nullptr, // MadeFoldersAbove
+        &header.pre_uninstall_batch,
+        &header.post_uninstall_batch,
     };
-    static_assert(sizeof texts / sizeof texts[0] == static_cast<size_t>(UninstallValue::uninstall_batch2) + 1,
+    static_assert(sizeof texts / sizeof texts[0] == static_cast<size_t>(value_index(UninstallValue::uninstall_batch2) + 1),
                   "one entry per value");
     // The texts that are not stored when empty: the value is removed instead.
     constexpr uint32_t REMOVED_WHEN_EMPTY =
-        1u << static_cast<int>(UninstallValue::display_version) | 1u << static_cast<int>(UninstallValue::publisher) |
-        1u << static_cast<int>(UninstallValue::product_registry) |
-        1u << static_cast<int>(UninstallValue::product_start_menu) | 1u << static_cast<int>(UninstallValue::shared_path) |
-        1u << static_cast<int>(UninstallValue::product_fonts) | 1u << static_cast<int>(UninstallValue::uninstall_batch1) |
-        1u << static_cast<int>(UninstallValue::uninstall_batch2);
+        value_bit(UninstallValue::display_version) | value_bit(UninstallValue::publisher) |
+        value_bit(UninstallValue::product_registry) | value_bit(UninstallValue::product_start_menu) |
+        value_bit(UninstallValue::shared_path) | value_bit(UninstallValue::product_fonts) |
+        value_bit(UninstallValue::uninstall_batch1) | value_bit(UninstallValue::uninstall_batch2);
 
     uint32_t numbers[sizeof texts / sizeof texts[0]];
-    uint32_t numbers_written = 1u << static_cast<int>(UninstallValue::product_flags);
-    numbers[static_cast<int>(UninstallValue::product_flags)] = header.flags;
+    uint32_t numbers_written = value_bit(UninstallValue::product_flags);
+    numbers[value_index(UninstallValue::product_flags)] = header.flags;
     int point = header.version.find_char('.', 0);
     if (point >= 0) {
-        numbers_written |= 1u << static_cast<int>(UninstallValue::version_major) |
-                           1u << static_cast<int>(UninstallValue::version_minor);
-        numbers[static_cast<int>(UninstallValue::version_major)] = static_cast<uint32_t>(header.version.to_int());
-        numbers[static_cast<int>(UninstallValue::version_minor)] =
-            static_cast<uint32_t>(header.version.to_int_at(point + 1));
+        numbers_written |= value_bit(UninstallValue::version_major) | value_bit(UninstallValue::version_minor);
+        numbers[value_index(UninstallValue::version_major)] = static_cast<uint32_t>(header.version.to_int());
+        numbers[value_index(UninstallValue::version_minor)] = static_cast<uint32_t>(header.version.to_int_at(point + 1));
     }
     // Copying over an installation leaves the count of the one that made the folders.
     if (state.made_folders_above > 0) {
-        numbers_written |= 1u << static_cast<int>(UninstallValue::made_folders_above);
-        numbers[static_cast<int>(UninstallValue::made_folders_above)] = static_cast<uint32_t>(state.made_folders_above);
+        numbers_written |= value_bit(UninstallValue::made_folders_above);
+        numbers[value_index(UninstallValue::made_folders_above)] = static_cast<uint32_t>(state.made_folders_above);
     }
 
     // Every value counts: a record with one missing removes less than was made.
     bool written = true;
-    for (int index = static_cast<int>(UninstallValue::uninstall_string); index <= static_cast<int>(UninstallValue::uninstall_batch2); ++index) {
+    for (int index = value_index(UninstallValue::uninstall_string); index <= value_index(UninstallValue::uninstall_batch2);
+         ++index) {
         const UninstallValue value = static_cast<UninstallValue>(index);
         if (const String* text = texts[index])
-            written &= record.set_text(value, text->c_str(), REMOVED_WHEN_EMPTY >> index & 1 ? IfEmpty::remove : IfEmpty::write);
+            written &= record.set_text(value, text->c_str(),
+                                       REMOVED_WHEN_EMPTY >> index & 1 ? IfEmpty::remove : IfEmpty::write);
         else if (numbers_written >> index & 1)
             written &= record.set_number(value, numbers[index]);
     }
