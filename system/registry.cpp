@@ -188,7 +188,7 @@ bool read_text_value(const char* name, String& text)
         return false;
     // Data stored without a terminating 0 byte ends where the data ends.
     text.text()[got] = 0;
-    text.sync_length();
+    text.set_length(static_cast<int>(strlen(text.text())));
     return true;
 }
 
