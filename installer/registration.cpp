@@ -35,17 +35,14 @@ bool count_fonts(SharedCounts& counts, const String& fonts, const char* fonts_di
     return all_counted;
 }
 
-// Takes one count away from each file of a SharedFiles text and each font of a
-// ProductFonts text.
-void release_counts(SharedCounts& counts, const String& shared_names, const String& fonts, const char* shared_dir,
-                    const char* fonts_dir)
+// Takes one count away from each file of a SharedFiles text.
+void release_listed_files(SharedCounts& counts, const String& names, const char* shared_dir)
 {
-    String listed = shared_names;
+    String listed = names;
     for (SharedFile file; take_shared_file(listed, shared_dir, file);) {
         if (!file.path.is_empty())
             counts.release(file.path);
     }
-    count_fonts(counts, fonts, fonts_dir, false /*raise*/);
 }
 
 // Shown, and kept for the log.
@@ -66,7 +63,8 @@ bool raise_counts(InstallState& state, UninstallRecord& record, SharedCounts& co
     String fonts_dir = fonts_folder();
     // Also an installation that was cut short before it was complete counted
     // what its record lists: those counts are this product's already.
-    release_counts(counts, old_names, old_fonts, shared_dir, fonts_dir.c_str());
+    release_listed_files(counts, old_names, shared_dir);
+    count_fonts(counts, old_fonts, fonts_dir.c_str(), false /*raise*/);
 
     // Only a file whose count went up is listed: its removal takes the count
     // down again. One that could not be counted stays when the product goes.
@@ -85,7 +83,7 @@ bool raise_counts(InstallState& state, UninstallRecord& record, SharedCounts& co
     // (An empty list removes the value, which need not be there.)
     if (!record.set_text(UninstallValue::shared_files, new_names.c_str(), IfEmpty::remove) && !new_names.is_empty()) {
         // Unlisted, the counts would never be taken down: they are taken back.
-        release_counts(counts, new_names, String(), shared_dir, "");
+        release_listed_files(counts, new_names, shared_dir);
         all_counted = false;
     }
     // The fonts are listed as they are counted, so that a later run finds their
