@@ -12,8 +12,9 @@
 namespace {
 
 // Asks the question of a text that carries the product's name and location, so
-// it is printed as it stands, never used as a format.
-bool ask_verbatim(String question)
+// it is printed as it stands, never used as a format. The question is left
+// with its " (Y/N) ".
+bool ask_verbatim(String& question)
 {
     question.append(" (Y/N) ");
     print_text(question.c_str());
@@ -24,36 +25,32 @@ bool ask_verbatim(String question)
 // removing it first; a No to every alternative ends the process.
 bool choose_copy_over(const InstallState& state, const String& location)
 {
-    const uint32_t flags = state.header.flags;
+    const bool must_remove = state.header.flags & FLAG_UNINSTALL_FIRST;
     if (automatic_mode)
-        return !(flags & FLAG_UNINSTALL_FIRST);
+        return !must_remove;
 
-    String message = installed_version_words(state.earlier_version, state.header.version.c_str());
+    String message(installed_version_words(state.earlier_version, state.header.version.c_str()));
     message.append(" of ");
     message.append(product_name);
     message.append(" is installed at:\r\n");
     message.append(location);
     message.append("\r\n\r\n");
-
-    bool copy_over = false;
-    if (!(flags & FLAG_UNINSTALL_FIRST)) {
-        message.append("Do you want to copy over the previous installation?  This will not erase any of your "
-                       "working files and is generally safe.");
-        copy_over = ask_verbatim(message);
-        if (!copy_over) {
-            print_line("");
-            String question;
-            question.format("You cannot install %s twice.\r\n\r\nDo you want to uninstall it?", product_name.c_str());
-            if (!ask_verbatim(question))
-                end_declined();
-        }
-    } else {
-        message.append("You must uninstall the previous installation first.\r\nDo you wish to do this now?");
-        if (!ask_verbatim(message))
-            end_declined();
+    message.append(must_remove ? "You must uninstall the previous installation first.\r\nDo you wish to do this now?"
+                               : "Do you want to copy over the previous installation?  This will not erase any of "
+                                 "your working files and is generally safe.");
+    bool yes = ask_verbatim(message);
+    if (!must_remove) {
+        print_line("");
+        if (yes)
+            return true;
+        String question;
+        question.format("You cannot install %s twice.\r\n\r\nDo you want to uninstall it?", product_name.c_str());
+        yes = ask_verbatim(question);
     }
+    if (!yes)
+        end_declined();
     print_line("");
-    return copy_over;
+    return false;
 }
 
 // Removes the earlier installation; when that fails the user may go on anyway,

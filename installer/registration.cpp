@@ -21,17 +21,28 @@
 
 namespace {
 
-// Takes one count away from each shared file and font that the installation
-// being copied over listed, so that counting this one again leaves every
-// count where it was.
-void release_earlier_counts(SharedCounts& counts, String shared_names, const String& fonts, const String& shared_dir,
-                            const String& fonts_dir)
+// Adds one count to (raise) or takes one away from each font of a ProductFonts
+// text; false when a count could not be raised.
+bool count_fonts(SharedCounts& counts, const String& fonts, const char* fonts_dir, bool raise)
 {
-    for (SharedFile file; take_shared_file(shared_names, shared_dir.c_str(), file);) {
+    bool all_counted = true;
+    for_each_font_path(fonts, fonts_dir, [&](const String& path) {
+        if (raise)
+            all_counted &= counts.add(path);
+        else
+            counts.release(path);
+    });
+    return all_counted;
+}
+
+// Takes one count away from each file of a SharedFiles text.
+void release_listed_files(SharedCounts& counts, const String& names, const char* shared_dir)
+{
+    String listed = names;
+    for (SharedFile file; take_shared_file(listed, shared_dir, file);) {
         if (!file.path.is_empty())
             counts.release(file.path);
     }
-    for_each_font_path(fonts, fonts_dir.c_str(), [&](const String& path) { counts.release(path); });
 }
 
 // Shown, and kept for the log.
@@ -43,6 +54,43 @@ void report_counts_not_raised(InstallState& state)
     print_line(FAILURE);
 }
 
+// Counts this installation's shared files and fonts in place of those that the
+// record lists, and lists them; false when any count or list stays behind.
+bool raise_counts(InstallState& state, UninstallRecord& record, SharedCounts& counts, const String& old_names,
+                  const String& old_fonts)
+{
+    const char* shared_dir = state.shared_dir.c_str();
+    String fonts_dir = fonts_folder();
+    // Also an installation that was cut short before it was complete counted
+    // what its record lists: those counts are this product's already.
+    release_listed_files(counts, old_names, shared_dir);
+    count_fonts(counts, old_fonts, fonts_dir.c_str(), false /*raise*/);
+
+    // Only a file whose count went up is listed: its removal takes the count
+    // down again. One that could not be counted stays when the product goes.
+    String new_names;
+    bool all_counted = true;
+    Cursor cursor;
+    for (String* item = state.shared_file_names.first(cursor); item; item = state.shared_file_names.next(cursor)) {
+        if (counts.add(join_path(shared_dir, item->c_str())))
+            append_shared_name(new_names, *item);
+        else
+            all_counted = false;
+    }
+    if (fonts_dir.is_empty() && !state.font_list.is_empty())
+        all_counted = false;
+    all_counted &= count_fonts(counts, state.font_list, fonts_dir.c_str(), true /*raise*/);
+    // (An empty list removes the value, which need not be there.)
+    if (!record.set_text(UninstallValue::shared_files, new_names.c_str(), IfEmpty::remove) && !new_names.is_empty()) {
+        // Unlisted, the counts would never be taken down: they are taken back.
+        release_listed_files(counts, new_names, shared_dir);
+        all_counted = false;
+    }
+    // The fonts are listed as they are counted, so that a later run finds their
+    // counts. (Unlisted, a font's count stays one too high: the font stays.)
+    return record.set_text(UninstallValue::product_fonts, state.font_list.c_str(), IfEmpty::remove) && all_counted;
+}
+
 // The shared files and the fonts are counted per product that uses them, so
 // that a removal deletes one only when no other product needs it any more.
 void count_shared_files(InstallState& state)
@@ -51,58 +99,45 @@ void count_shared_files(InstallState& state)
     String old_names = record.text(UninstallValue::shared_files);
     String old_fonts = record.text(UninstallValue::product_fonts);
     SharedCounts counts;
-    if (!counts.is_open()) {
-        report_counts_not_raised(state);
-        return;
-    }
-    String fonts_dir = fonts_folder();
-    // Also an installation that was cut short before it was complete counted
-    // what its record lists: those counts are this product's already.
-    release_earlier_counts(counts, old_names, old_fonts, state.shared_dir, fonts_dir);
-
-    // Only a file whose count went up is listed: its removal takes the count
-    // down again. One that could not be counted stays when the product goes.
-    String new_names;
-    bool all_counted = true;
-    Cursor cursor;
-    for (String* item = state.shared_file_names.first(cursor); item; item = state.shared_file_names.next(cursor)) {
-        if (counts.add(join_path(state.shared_dir.c_str(), item->c_str())))
-            append_shared_name(new_names, *item);
-        else
-            all_counted = false;
-    }
-    if (fonts_dir.is_empty() && !state.font_list.is_empty())
-        all_counted = false;
-    for_each_font_path(state.font_list, fonts_dir.c_str(), [&](const String& path) {
-        if (!counts.add(path))
-            all_counted = false;
-    });
-    // (An empty list removes the value, which need not be there.)
-    if (!record.set_text(UninstallValue::shared_files, new_names.c_str(), IfEmpty::remove) && !new_names.is_empty()) {
-        // Unlisted, the counts would never be taken down: they are taken back.
-        String listed = new_names;
-        for (SharedFile file; take_shared_file(listed, state.shared_dir.c_str(), file);)
-            if (!file.path.is_empty())
-                counts.release(file.path);
-        all_counted = false;
-    }
-    // The fonts are listed as they are counted, so that a later run finds their
-    // counts. (Unlisted, a font's count stays one too high: the font stays.)
-    if (!record.set_text(UninstallValue::product_fonts, state.font_list.c_str(), IfEmpty::remove))
-        all_counted = false;
-    if (!all_counted)
+    if (!counts.is_open() || !raise_counts(state, record, counts, old_names, old_fonts))
         report_counts_not_raised(state);
 }
 
-// A shortcut that could not be made: shown and kept for the log.
-void report_failure(String& problems, const char* failure, const String& what)
+// A shortcut that could not be made: shown after lead and kept for the log.
+void report_failure(String& problems, const char* lead, const char* failure, const String& what)
 {
-    String text(failure);
-    text.append(what);
-    print_line("");
-    print_text(text.c_str());
-    text.append("\r\n\r\n");
-    add_problem(problems, text.c_str());
+    print_text(lead);
+    print_text(failure);
+    print_text(what.c_str());
+    add_problem_about(problems, failure, what.c_str(), "\r\n\r\n");
+}
+
+// Makes the link folder\name and lists it for the removal. false without the
+// folder (the link would land in the current directory) and when the link
+// cannot be made; link holds the path tried either way.
+bool make_listed_shortcut(String& link, const String& folder, const char* name, const char* target,
+                          const char* arguments, const char* work_dir)
+{
+    link = join_path(folder.c_str(), name);
+    if (folder.is_empty() || !create_shortcut(link, target, arguments, work_dir))
+        return false;
+    record_installed_path(link.c_str());
+    return true;
+}
+
+// The same below the user's shell folder of that name ("Desktop", "Startup").
+bool make_shell_shortcut(String& link, const char* shell_folder, const char* name, const char* target,
+                         const char* arguments, const char* work_dir)
+{
+    return make_listed_shortcut(link, user_shell_folder(shell_folder), name, target, arguments, work_dir);
+}
+
+// The same in the product's folder of the Start Menu.
+bool make_menu_shortcut(String& link, const InstallState& state, const char* label, const char* target,
+                        const char* arguments, const char* work_dir)
+{
+    String name = join_path(state.product_start_menu.c_str(), label);
+    return make_shell_shortcut(link, "Start Menu", name.c_str(), target, arguments, work_dir);
 }
 
 // The shortcuts that stored files asked for, then the uninstaller's own.
@@ -112,38 +147,24 @@ void create_shortcuts(InstallState& state)
     bool all_ok = true;
     bool menu_made = false;
     const char* work_dir = state.install_dir.c_str();
+    String link;
     Cursor cursor;
-    for (ShortcutRequest* item = shortcut_list.first(cursor); item; item = shortcut_list.next(cursor)) {
-        const ShortcutRequest& request = *item;
-        const char* target = request.target.c_str();
-        bool failed = false;
-        String made;
-        if (request.desktop) {
-            if (create_desktop_shortcut(request.label.c_str(), target, nullptr, work_dir, &made))
-                record_installed_path(made.c_str());
-            else
-                failed = true;
+    for (ShortcutRequest* request = shortcut_list.first(cursor); request; request = shortcut_list.next(cursor)) {
+        const char* label = request->label.c_str();
+        const char* target = request->target.c_str();
+        bool made = true;
+        if (request->desktop)
+            made &= make_shell_shortcut(link, "Desktop", label, target, nullptr, work_dir);
+        if (request->start_menu) {
+            bool in_menu = make_menu_shortcut(link, state, label, target, nullptr, work_dir);
+            menu_made |= in_menu;
+            made &= in_menu;
         }
-        if (request.start_menu) {
-            String name = join_path(state.product_start_menu.c_str(), request.label.c_str());
-            if (create_start_menu_shortcut(name.c_str(), target, nullptr, work_dir, &made)) {
-                record_installed_path(made.c_str());
-                menu_made = true;
-            } else {
-                failed = true;
-            }
-        }
-        if (request.startup) {
-            String folder = startup_folder();
-            String link = join_path(folder.c_str(), request.label.c_str());
-            if (!folder.is_empty() && create_shortcut(link, target, nullptr, work_dir))
-                record_installed_path(link.c_str());
-            else
-                failed = true;
-        }
-        if (failed) {
+        if (request->startup)
+            made &= make_shell_shortcut(link, "Startup", label, target, nullptr, work_dir);
+        if (!made) {
             all_ok = false;
-            report_failure(state.problems, "Unable to create shortcut: ", request.label);
+            report_failure(state.problems, "\n", "Unable to create shortcut: ", request->label);
         }
     }
 
@@ -155,23 +176,13 @@ void create_shortcuts(InstallState& state)
         const char* arguments = state.uninstall_arguments.c_str();
         String label("Uninstall ");
         label.append(product_name);
-        if (menu_made) {
-            String name = join_path(state.product_start_menu.c_str(), label.c_str());
-            String made;
-            if (create_start_menu_shortcut(name.c_str(), uninstaller, arguments, nullptr, &made)) {
-                record_installed_path(made.c_str());
-            } else {
-                all_ok = false;
-                report_failure(state.problems, "Failed to create start menu uninstaller:\r\n", made);
-            }
-        }
-        String link = join_path(state.install_dir.c_str(), label.c_str());
-        if (create_shortcut(link, uninstaller, arguments, nullptr)) {
-            record_installed_path(link.c_str());
-        } else {
+        if (menu_made && !make_menu_shortcut(link, state, label.c_str(), uninstaller, arguments, nullptr)) {
             all_ok = false;
-            print_format("\r\nFailed to create %s", link.c_str());
-            add_problem_format(state.problems, "Failed to create %s\r\n\r\n", link.c_str());
+            report_failure(state.problems, "\n", "Failed to create start menu uninstaller:\r\n", link);
+        }
+        if (!make_listed_shortcut(link, state.install_dir, label.c_str(), uninstaller, arguments, nullptr)) {
+            all_ok = false;
+            report_failure(state.problems, "\r\n", "Failed to create ", link);
         }
     }
     print_line(all_ok ? "OK" : "");
@@ -201,48 +212,91 @@ void create_product_registry_key(InstallState& state)
     }
 }
 
+constexpr int value_index(UninstallValue value)
+{
+    return static_cast<int>(value);
+}
+
+constexpr uint32_t value_bit(UninstallValue value)
+{
+    return 1u << value_index(value);
+}
+
 // The values that the list of installed programs and the uninstaller read.
 void store_uninstall_info(InstallState& state)
 {
     const ArchiveHeader& header = state.header;
     print_text("Storing uninstall info...");
     UninstallRecord record(product_name.c_str());
-    // Every value counts: a record with one missing removes less than was made.
-    bool written = true;
     // The program's path is quoted: the system would otherwise start C:\Program.exe
     // for an uninstaller below C:\Program Files, when such a file exists.
-    String program("\"");
-    program.append(state.uninstaller_path);
-    program.append_char('"');
-    String uninstall = program;
-    uninstall.append(" ");
+    String uninstall("\"");
+    uninstall.append(state.uninstaller_path);
+    uninstall.append("\" ");
+    const int arguments_at = uninstall.length();
     uninstall.append(state.uninstall_arguments);
-    String quiet_uninstall = program;
-    quiet_uninstall.append(" /a ");
-    quiet_uninstall.append(state.uninstall_arguments);
-    written &= record.set_text(UninstallValue::uninstall_string, uninstall.c_str(), IfEmpty::write);
-    written &= record.set_text(UninstallValue::quiet_uninstall_string, quiet_uninstall.c_str(), IfEmpty::write);
-    written &= record.set_text(UninstallValue::display_name, product_name.c_str(), IfEmpty::write);
-    written &= record.set_text(UninstallValue::install_source, state.own_path.c_str(), IfEmpty::write);
-    written &= record.set_text(UninstallValue::display_version, header.version.c_str(), IfEmpty::remove);
-    written &= record.set_text(UninstallValue::publisher, header.publisher.c_str(), IfEmpty::remove);
-    written &= record.set_text(UninstallValue::install_location, state.install_dir.c_str(), IfEmpty::write);
-    written &= record.set_text(UninstallValue::install_date, local_date_time_text().c_str(), IfEmpty::write);
+    // The quiet removal asks nothing: /a (automatic mode) before the arguments.
+    String quiet_uninstall = uninstall;
+    quiet_uninstall.insert("/a ", arguments_at);
+    const String date = local_date_time_text();
+
+    // Each value's text in the order of UninstallValue; null for the numbers.
+    const String* const texts[] = {
+        nullptr, // SharedFiles: count_shared_files writes it
+        &uninstall,
+        &quiet_uninstall,
+        &product_name,
+        &state.own_path,
+        &header.version,
+        &header.publisher,
+        &state.install_dir,
+        &date,
+        nullptr, // VersionMajor
+        nullptr, // VersionMinor
+        &header.product_registry_key,
+        &state.product_start_menu,
+        &state.shared_dir,
+        &state.font_list,
+        nullptr, // ProductFlags
+        nullptr, // MadeFoldersAbove
+        &header.pre_uninstall_batch,
+        &header.post_uninstall_batch,
+    };
+    static_assert(sizeof texts / sizeof texts[0] == static_cast<size_t>(value_index(UninstallValue::uninstall_batch2) + 1),
+                  "one entry per value");
+    // The texts that are not stored when empty: the value is removed instead.
+    constexpr uint32_t REMOVED_WHEN_EMPTY =
+        value_bit(UninstallValue::display_version) | value_bit(UninstallValue::publisher) |
+        value_bit(UninstallValue::product_registry) | value_bit(UninstallValue::product_start_menu) |
+        value_bit(UninstallValue::shared_path) | value_bit(UninstallValue::product_fonts) |
+        value_bit(UninstallValue::uninstall_batch1) | value_bit(UninstallValue::uninstall_batch2);
+
+    uint32_t numbers[sizeof texts / sizeof texts[0]];
+    uint32_t numbers_written = value_bit(UninstallValue::product_flags);
+    numbers[value_index(UninstallValue::product_flags)] = header.flags;
     int point = header.version.find_char('.', 0);
     if (point >= 0) {
-        written &= record.set_number(UninstallValue::version_major, static_cast<uint32_t>(header.version.to_int()));
-        written &= record.set_number(UninstallValue::version_minor, static_cast<uint32_t>(header.version.to_int_at(point + 1)));
+        numbers_written |= value_bit(UninstallValue::version_major) | value_bit(UninstallValue::version_minor);
+        numbers[value_index(UninstallValue::version_major)] = static_cast<uint32_t>(header.version.to_int());
+        numbers[value_index(UninstallValue::version_minor)] = static_cast<uint32_t>(header.version.to_int_at(point + 1));
     }
-    written &= record.set_text(UninstallValue::product_registry, header.product_registry_key.c_str(), IfEmpty::remove);
-    written &= record.set_text(UninstallValue::product_start_menu, state.product_start_menu.c_str(), IfEmpty::remove);
-    written &= record.set_text(UninstallValue::shared_path, state.shared_dir.c_str(), IfEmpty::remove);
-    written &= record.set_text(UninstallValue::product_fonts, state.font_list.c_str(), IfEmpty::remove);
-    written &= record.set_number(UninstallValue::product_flags, header.flags);
     // Copying over an installation leaves the count of the one that made the folders.
-    if (state.made_folders_above > 0)
-        written &= record.set_number(UninstallValue::made_folders_above, static_cast<uint32_t>(state.made_folders_above));
-    written &= record.set_text(UninstallValue::uninstall_batch1, header.pre_uninstall_batch.c_str(), IfEmpty::remove);
-    written &= record.set_text(UninstallValue::uninstall_batch2, header.post_uninstall_batch.c_str(), IfEmpty::remove);
+    if (state.made_folders_above > 0) {
+        numbers_written |= value_bit(UninstallValue::made_folders_above);
+        numbers[value_index(UninstallValue::made_folders_above)] = static_cast<uint32_t>(state.made_folders_above);
+    }
+
+    // Every value counts: a record with one missing removes less than was made.
+    bool written = true;
+    for (int index = value_index(UninstallValue::uninstall_string); index <= value_index(UninstallValue::uninstall_batch2);
+         ++index) {
+        const UninstallValue value = static_cast<UninstallValue>(index);
+        if (const String* text = texts[index])
+            written &= record.set_text(value, text->c_str(),
+                                       REMOVED_WHEN_EMPTY >> index & 1 ? IfEmpty::remove : IfEmpty::write);
+        else if (numbers_written >> index & 1)
+            written &= record.set_number(value, numbers[index]);
+    }
 
     bool stored = written && record.text(UninstallValue::uninstall_string) == uninstall;
     if (!stored)

@@ -16,12 +16,9 @@ bool SharedCounts::add(const String& path)
 
 void SharedCounts::release(const String& path)
 {
-    ScopedCurrentKey current(key_.key());
-    uint32_t count = reg_get_dword(path.c_str(), 0);
-    if (count <= 1)
-        reg_delete_value(path.c_str());
-    else
-        reg_set_dword(path.c_str(), count - 1, 0);
+    // With the last product (or none) the value goes.
+    uint32_t now = count(path);
+    set(path, now > 1 ? now - 1 : 0);
 }
 
 bool SharedCounts::set(const String& path, uint32_t count)

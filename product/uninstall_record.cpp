@@ -6,16 +6,37 @@ namespace {
 
 constexpr char UNINSTALL_KEY_PARENT[] = "Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-// Indexed by UninstallValue. One block of characters, not a table of pointers:
-// each pointer would be an address that the loader relocates.
-constexpr int VALUE_NAME_SIZE = sizeof "QuietUninstallString"; // the longest name
-constexpr char VALUE_NAMES[][VALUE_NAME_SIZE] = {
-    "SharedFiles",     "UninstallString",  "QuietUninstallString", "DisplayName",     "InstallSource",
-    "DisplayVersion",  "Publisher",        "InstallLocation",      "InstallDate",     "VersionMajor",
-    "VersionMinor",    "ProductRegistry",  "ProductStartMenu",     "SharedPath",      "ProductFonts",
-    "ProductFlags",    "MadeFoldersAbove", "UninstallBatch1",      "UninstallBatch2",
-};
-static_assert(sizeof VALUE_NAMES / sizeof VALUE_NAMES[0] == static_cast<size_t>(UninstallValue::uninstall_batch2) + 1,
+// Indexed by UninstallValue: the names one after the other, each ended by its
+// 0 byte. Not a table of pointers, each of which would be an address that the
+// loader relocates, nor of fixed-size entries, which would mostly be padding.
+constexpr char VALUE_NAMES[] = "SharedFiles\0"
+                               "UninstallString\0"
+                               "QuietUninstallString\0"
+                               "DisplayName\0"
+                               "InstallSource\0"
+                               "DisplayVersion\0"
+                               "Publisher\0"
+                               "InstallLocation\0"
+                               "InstallDate\0"
+                               "VersionMajor\0"
+                               "VersionMinor\0"
+                               "ProductRegistry\0"
+                               "ProductStartMenu\0"
+                               "SharedPath\0"
+                               "ProductFonts\0"
+                               "ProductFlags\0"
+                               "MadeFoldersAbove\0"
+                               "UninstallBatch1\0"
+                               "UninstallBatch2"; // and the literal's own 0 byte
+
+constexpr int count_names(const char* names, int size)
+{
+    int count = 0;
+    for (int i = 0; i < size; ++i)
+        count += names[i] == 0;
+    return count;
+}
+static_assert(count_names(VALUE_NAMES, sizeof VALUE_NAMES) == static_cast<int>(UninstallValue::uninstall_batch2) + 1,
               "one name per value");
 
 } // namespace
@@ -27,7 +48,12 @@ String uninstall_key_path(const char* product)
 
 const char* uninstall_value_name(UninstallValue value)
 {
-    return VALUE_NAMES[static_cast<int>(value)];
+    const char* name = VALUE_NAMES;
+    for (int skipped = static_cast<int>(value); skipped > 0; --skipped) {
+        while (*name++ != 0) {
+        }
+    }
+    return name;
 }
 
 bool UninstallRecord::exists(const char* product)
@@ -59,12 +85,10 @@ uint32_t UninstallRecord::number(UninstallValue value) const
 
 bool UninstallRecord::set_text(UninstallValue value, const char* text, IfEmpty if_empty)
 {
-    ScopedCurrentKey current(key_.key());
-    const char* name = uninstall_value_name(value);
-    // An empty text removes the value; one that was not there is removed as well.
     if (if_empty == IfEmpty::remove && (!text || !*text))
-        return reg_delete_value(name) || (key_.is_open() && !reg_value_exists(name));
-    return reg_set_string(name, text, 0);
+        return remove(value);
+    ScopedCurrentKey current(key_.key());
+    return reg_set_string(uninstall_value_name(value), text, 0);
 }
 
 bool UninstallRecord::set_number(UninstallValue value, uint32_t number)

@@ -75,8 +75,8 @@ String software_path(const char* name)
 
 } // namespace
 
-const RegKey REG_LOCAL_MACHINE = from_hkey(HKEY_LOCAL_MACHINE);
-const RegKey REG_CURRENT_USER = from_hkey(HKEY_CURRENT_USER);
+const RegKey REG_LOCAL_MACHINE = reinterpret_cast<RegKey>(HKEY_LOCAL_MACHINE);
+const RegKey REG_CURRENT_USER = reinterpret_cast<RegKey>(HKEY_CURRENT_USER);
 
 RegKey reg_current_key = nullptr;
 // Created right after the library start-up (priority 101), before the other
@@ -163,32 +163,43 @@ uint32_t reg_get_dword(const char* name, uint32_t default_value)
     return number;
 }
 
-String reg_get_string(const char* name, const char* default_value)
+namespace {
+
+// The REG_SZ value of the current key into text, which is empty when called;
+// false when there is none to read.
+bool read_text_value(const char* name, String& text)
 {
-    ASSERT_ARGUMENT(name != NULL);
     if (!reg_current_key)
-        return String(default_value);
+        return false;
     HKEY key = to_hkey(reg_current_key);
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        type != REG_SZ)
-        return String(default_value);
-    String text;
+    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
+        return false;
     if (size == 0)
-        return text;
+        return true;
     // A value longer than any text can be counts as unreadable.
     if (size > static_cast<DWORD>(STRING_MAX_LENGTH))
-        return String(default_value);
+        return false;
     text.set_length(static_cast<int>(size)); // storage for size + 33 bytes
     DWORD got = size + 1;
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.text()),
-                         &got) != ERROR_SUCCESS ||
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.text()), &got) != ERROR_SUCCESS ||
         type != REG_SZ)
-        return String(default_value);
+        return false;
     // Data stored without a terminating 0 byte ends where the data ends.
     text.text()[got] = 0;
-    text.sync_length();
+    text.set_length(static_cast<int>(strlen(text.text())));
+    return true;
+}
+
+} // namespace
+
+String reg_get_string(const char* name, const char* default_value)
+{
+    ASSERT_ARGUMENT(name != NULL);
+    String text;
+    if (!read_text_value(name, text))
+        text = default_value;
     return text;
 }
 
@@ -307,12 +318,21 @@ namespace {
 // The registry's own limit on the depth of keys.
 constexpr int MAX_KEY_DEPTH = 512;
 
+// Opens an existing key with full access, never creating it; null when it cannot.
+HKEY open_existing_key(HKEY parent, const char* name, DWORD options)
+{
+    HKEY key = nullptr;
+    if (injected_failure(SystemCall::registry, "open", name) ||
+        RegOpenKeyExA(parent, name, options, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
 // Deletes name below parent and everything below it, the deepest keys first.
 bool delete_key_tree(HKEY parent, const char* name, int depth)
 {
-    HKEY key = nullptr;
-    if (depth > MAX_KEY_DEPTH || injected_failure(SystemCall::registry, "open", name) ||
-        RegOpenKeyExA(parent, name, REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    HKEY key = depth > MAX_KEY_DEPTH ? nullptr : open_existing_key(parent, name, REG_OPTION_OPEN_LINK);
+    if (!key)
         return false;
     bool emptied = true;
     for (;;) {
@@ -339,13 +359,12 @@ bool reg_delete_software_key_tree(const char* name, bool current_user)
     ASSERT_ARGUMENT(name != NULL);
     String parent;
     String last;
-    HKEY parent_key = nullptr;
     // The parent is opened, never created: a key that is not there is not made
     // in order to find that it has nothing to delete.
-    if (!split_path(software_path(name).c_str(), parent, last) ||
-        injected_failure(SystemCall::registry, "open", parent.c_str()) ||
-        RegOpenKeyExA(to_hkey(software_root(current_user)), parent.c_str(), 0, KEY_ALL_ACCESS, &parent_key) !=
-            ERROR_SUCCESS)
+    if (!split_path(software_path(name).c_str(), parent, last))
+        return false;
+    HKEY parent_key = open_existing_key(to_hkey(software_root(current_user)), parent.c_str(), 0);
+    if (!parent_key)
         return false;
     bool deleted = delete_key_tree(parent_key, last.c_str(), 0);
     RegCloseKey(parent_key);
