@@ -5,20 +5,13 @@
 
 #include <windows.h>
 
-namespace {
-
-// Asks a system call of the GetCurrentDirectoryA kind for a text: it answers
-// with the text's length when the buffer was large enough, with the size it
-// needs (terminator included) when it was not, and with 0 on failure. Asks
-// again while the text does not fit, as it may have grown in between.
-template <typename Ask>
-String system_text(Ask ask, DWORD first_size)
+String system_text(SystemTextCall call, const char* name, unsigned long first_size)
 {
     String text;
     DWORD size = first_size;
     for (int attempt = 0; attempt < 4; ++attempt) {
         text.set_length(static_cast<int>(size)); // room for size characters and a terminator
-        DWORD answer = ask(size + 1, text.text());
+        DWORD answer = call(name, size + 1, text.text());
         if (answer == 0)
             break;
         if (answer <= size) {
@@ -30,8 +23,6 @@ String system_text(Ask ask, DWORD first_size)
     text.clear();
     return text;
 }
-
-} // namespace
 
 String module_file_name()
 {
@@ -52,24 +43,26 @@ String module_directory()
 
 String current_directory()
 {
-    return system_text([](DWORD size, char* buffer) { return GetCurrentDirectoryA(size, buffer); },
-                       99);
+    return system_text([](const char*, DWORD size, char* buffer) { return GetCurrentDirectoryA(size, buffer); },
+                       nullptr, 99);
 }
 
 String windows_directory()
 {
-    return system_text([](DWORD size, char* buffer) { return GetWindowsDirectoryA(buffer, size); },
-                       MAX_PATH);
+    return system_text(
+        [](const char*, DWORD size, char* buffer) { return static_cast<DWORD>(GetWindowsDirectoryA(buffer, size)); },
+        nullptr, MAX_PATH);
 }
 
 String temp_directory()
 {
-    return system_text([](DWORD size, char* buffer) { return GetTempPathA(size, buffer); },
+    return system_text([](const char*, DWORD size, char* buffer) { return GetTempPathA(size, buffer); }, nullptr,
                        MAX_PATH);
 }
 
 String environment_variable(const char* name)
 {
-    return system_text([name](DWORD size, char* buffer) { return GetEnvironmentVariableA(name, buffer, size); },
-                       MAX_PATH);
+    return system_text(
+        [](const char* variable, DWORD size, char* buffer) { return GetEnvironmentVariableA(variable, buffer, size); },
+        name, MAX_PATH);
 }

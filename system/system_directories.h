@@ -18,3 +18,12 @@ String temp_directory();
 
 // The value of the environment variable name; empty when it is not set.
 String environment_variable(const char* name);
+
+// A system call of the GetCurrentDirectoryA kind, about name where it needs one:
+// it answers with the text's length when the buffer (size bytes) was large
+// enough, with the size it needs (terminator included) when it was not, and
+// with 0 on failure.
+using SystemTextCall = unsigned long (*)(const char* name, unsigned long size, char* buffer);
+// The call's text, asked again while it does not fit (it may have grown in
+// between), first with room for first_size characters; empty when it fails.
+String system_text(SystemTextCall call, const char* name, unsigned long first_size);
