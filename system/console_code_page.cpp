@@ -43,14 +43,12 @@ bool to_console_code_page(String& text)
     BOOL* lossy_flag = exact ? nullptr : &lossy;
     DWORD flags = exact ? 0 : WC_NO_BEST_FIT_CHARS;
     int length = WideCharToMultiByte(console, flags, wide, wide_length, nullptr, 0, nullptr, lossy_flag);
-    bool converted = false;
-    if (length > 0 && !lossy) {
-        String result;
-        result.set_length(length);
-        WideCharToMultiByte(console, flags, wide, wide_length, result.text(), length, nullptr, nullptr);
-        result.set_length(length);
-        text = result;
-        converted = true;
+    // The wide copy holds the whole text: text's own storage takes the result.
+    bool converted = length > 0 && !lossy;
+    if (converted) {
+        text.set_length(length);
+        WideCharToMultiByte(console, flags, wide, wide_length, text.text(), length, nullptr, nullptr);
+        text.set_length(length);
     }
     delete[] wide;
     return converted;
