@@ -68,9 +68,10 @@ String full_path_name(const char* path)
 }
 
 // path starts with the characters of prefix, without regard to ASCII letter case.
-bool starts_with_no_case(const String& path, const String& prefix)
+// (A shorter path differs at its terminator, where the comparison stops.)
+bool starts_with_no_case(const char* path, const String& prefix)
 {
-    return prefix.length() <= path.length() && equal_no_case(path.c_str(), prefix.c_str(), prefix.length());
+    return equal_no_case(path, prefix.c_str(), prefix.length());
 }
 
 // A drive root, a path of 3 characters or fewer, or one in (or merely named
@@ -82,7 +83,7 @@ bool is_protected_directory(const char* path)
     if (std::strlen(path) <= 3)
         return true;
     String windows = windows_directory();
-    if (!windows.is_empty() && starts_with_no_case(String(path), windows))
+    if (!windows.is_empty() && starts_with_no_case(path, windows))
         return true;
     String full = full_path_name(path);
     if (full.is_empty())
@@ -90,7 +91,7 @@ bool is_protected_directory(const char* path)
     full.trim_right_char('\\');
     if (full.length() <= 3)
         return true;
-    return !windows.is_empty() && starts_with_no_case(full, windows);
+    return !windows.is_empty() && starts_with_no_case(full.c_str(), windows);
 }
 
 } // namespace
@@ -131,7 +132,8 @@ bool create_directory_tree(const char* path)
         // A drive root that does not exist is its own parent.
         if (parent.is_empty())
             break;
-        if (parent == folder)
+        // The parent is a first part of the folder: the same length is the same text.
+        if (parent.length() == folder.length())
             return false;
         folder = static_cast<String&&>(parent);
     }
