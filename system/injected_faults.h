@@ -9,6 +9,8 @@
 // fail; a test build sets one before main runs (tests/windows/fault_plan.cpp).
 #pragma once
 
+#include <windows.h>
+
 enum class SystemCall { file, directory, registry, process };
 
 // Answers whether this call is to fail. operation names the call ("create",
@@ -19,15 +21,18 @@ void set_fault_hook(FaultHook hook);
 
 // The hook set, null while none is. It is read where each wrapper asks, so that
 // in a program that never sets one (the shipped program) the optimiser sees it
-// stay null and drops every question, with the names they pass.
+// stay null and drops every question, with the names they pass. (The whole
+// question is written here: a function of its own would stay in that program,
+// unused, since the optimiser finds it unused only after it has kept it.)
 extern FaultHook fault_hook;
-// Asks the hook; the system's last error is then ERROR_ACCESS_DENIED when it says yes.
-bool hook_says_fail(SystemCall call, const char* operation, const char* what);
 
 // true when the hook says this call fails. The system's last error is then
 // ERROR_ACCESS_DENIED, as for a file or key that someone else holds.
 __attribute__((always_inline)) inline bool injected_failure(SystemCall call, const char* operation,
                                                          const char* what = nullptr)
 {
-    return fault_hook && hook_says_fail(call, operation, what);
+    if (!fault_hook || !fault_hook(call, operation, what))
+        return false;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return true;
 }
