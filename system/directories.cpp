@@ -9,7 +9,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -207,17 +206,6 @@ bool replace_file(const char* from, const char* to)
     if (from == nullptr || to == nullptr || injected_failure(SystemCall::file, "rename", to))
         return false;
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-bool file_exists(const char* path)
-{
-    if (path == nullptr)
-        return false;
-    FILE* stream = std::fopen(path, "r");
-    if (stream == nullptr)
-        return false;
-    std::fclose(stream);
-    return true;
 }
 
 String short_path_name(const char* path)
