@@ -32,11 +32,14 @@ bool to_console_code_page(String& text)
         console = machine_oem_code_page();
     if (console == GetACP())
         return true;
-    int wide_length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.c_str(), text.length(), nullptr, 0);
-    if (wide_length <= 0)
+    // Every wide character takes at least one byte of the text: its length is room enough.
+    wchar_t* wide = new wchar_t[static_cast<size_t>(text.length())];
+    int wide_length =
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.c_str(), text.length(), wide, text.length());
+    if (wide_length <= 0) {
+        delete[] wide;
         return false;
-    wchar_t* wide = new wchar_t[static_cast<size_t>(wide_length)];
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), text.length(), wide, wide_length);
+    }
     BOOL lossy = FALSE;
     // UTF-7 and UTF-8 take no default character; a console in them holds every character.
     bool exact = console == CP_UTF8 || console == CP_UTF7;
