@@ -16,8 +16,11 @@ namespace {
 // Drops the trailing backslashes of path, except the one of a drive root (c:\).
 void drop_trailing_backslashes(String& path)
 {
-    while (path.length() > 1 && path.ends_with_char('\\') && path.char_at(path.length() - 2) != ':')
-        path.strip_last_char('\\');
+    const char* text = path.c_str();
+    int length = path.length();
+    while (length > 1 && text[length - 1] == '\\' && text[length - 2] != ':')
+        --length;
+    path.truncate(length);
 }
 
 // The entries of a directory but . and .., one at a time.
