@@ -58,20 +58,16 @@ void type_character(EditState& state, char c)
 {
     if (state.cursor >= EDIT_LINE_WIDTH)
         return;
-    if (state.cursor == state.length) {
-        state.text[state.length++] = c;
-        state.text[state.length] = 0;
-    } else if (!edit_overwrite_mode) {
+    // Overwriting takes the character under the cursor; at the end of the text
+    // there is none, and the character is added as in insert mode.
+    if (!edit_overwrite_mode || state.cursor == state.length) {
         if (state.length >= EDIT_LINE_WIDTH)
             return;
-        std::memmove(state.text + state.cursor + 1, state.text + state.cursor,
-                     state.length - state.cursor + 1);
-        state.text[state.cursor] = c;
+        // The rest moves on by one, its terminator included.
+        std::memmove(state.text + state.cursor + 1, state.text + state.cursor, state.length - state.cursor + 1);
         state.length++;
-    } else {
-        state.text[state.cursor] = c;
     }
-    state.cursor++;
+    state.text[state.cursor++] = c;
 }
 
 // Removes the character at the cursor, if there is one.
