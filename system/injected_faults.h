@@ -9,8 +9,6 @@
 // fail; a test build sets one before main runs (tests/windows/fault_plan.cpp).
 #pragma once
 
-#include <windows.h>
-
 enum class SystemCall { file, directory, registry, process };
 
 // Answers whether this call is to fail. operation names the call ("create",
@@ -19,11 +17,13 @@ enum class SystemCall { file, directory, registry, process };
 using FaultHook = bool (*)(SystemCall call, const char* operation, const char* what);
 void set_fault_hook(FaultHook hook);
 
-// The hook set, null while none is. It is read where each wrapper asks, so that
-// in a program that never sets one (the shipped program) the optimiser sees it
-// stay null and drops every question, with the names they pass. (The whole
-// question is written here: a function of its own would stay in that program,
-// unused, since the optimiser finds it unused only after it has kept it.)
+// What each wrapper asks: null while no hook is set; once one is, a function
+// that asks it and sets the system's last error when it says yes. It is read
+// where each wrapper asks, so that in a program that never sets one (the
+// shipped program) the optimiser sees it stay null and drops every question,
+// with the names they pass. The setting and that function live apart from it
+// (fault_hook.cpp), so that such a program does not even import the setting of
+// the last error.
 extern FaultHook fault_hook;
 
 // true when the hook says this call fails. The system's last error is then
@@ -31,8 +31,5 @@ extern FaultHook fault_hook;
 __attribute__((always_inline)) inline bool injected_failure(SystemCall call, const char* operation,
                                                          const char* what = nullptr)
 {
-    if (!fault_hook || !fault_hook(call, operation, what))
-        return false;
-    SetLastError(ERROR_ACCESS_DENIED);
-    return true;
+    return fault_hook && fault_hook(call, operation, what);
 }
