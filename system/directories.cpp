@@ -60,15 +60,6 @@ private:
     bool first_ = true; // entry_ holds the first entry, not yet handed out
 };
 
-// The path as the system resolves it: absolute, "." and ".." taken out,
-// slashes turned into backslashes. Empty when it cannot be had.
-String full_path_name(const char* path)
-{
-    return system_text(
-        [](const char* name, DWORD size, char* buffer) { return GetFullPathNameA(name, size, buffer, nullptr); },
-        path, MAX_PATH);
-}
-
 // path starts with the characters of prefix, without regard to ASCII letter case.
 // (A shorter path differs at its terminator, where the comparison stops.)
 bool starts_with_no_case(const char* path, const String& prefix)
