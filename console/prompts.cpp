@@ -36,11 +36,12 @@ int read_edit_key()
 }
 
 // The working text of the editor: at most EDIT_LINE_WIDTH characters and a
-// cursor from 0 to the text's length.
+// cursor from 0 to the text's length. (The counts come first: every key uses
+// them, and near the start of the frame each use is a shorter instruction.)
 struct EditState {
-    char text[EDIT_LINE_WIDTH + 1];
     int length;
     int cursor;
+    char text[EDIT_LINE_WIDTH + 1];
 };
 
 // The whole line padded to the width, then backspaces back to the cursor.
@@ -57,20 +58,16 @@ void type_character(EditState& state, char c)
 {
     if (state.cursor >= EDIT_LINE_WIDTH)
         return;
-    if (state.cursor == state.length) {
-        state.text[state.length++] = c;
-        state.text[state.length] = 0;
-    } else if (!edit_overwrite_mode) {
+    // Overwriting takes the character under the cursor; at the end of the text
+    // there is none, and the character is added as in insert mode.
+    if (!edit_overwrite_mode || state.cursor == state.length) {
         if (state.length >= EDIT_LINE_WIDTH)
             return;
-        std::memmove(state.text + state.cursor + 1, state.text + state.cursor,
-                     state.length - state.cursor + 1);
-        state.text[state.cursor] = c;
+        // The rest moves on by one, its terminator included.
+        std::memmove(state.text + state.cursor + 1, state.text + state.cursor, state.length - state.cursor + 1);
         state.length++;
-    } else {
-        state.text[state.cursor] = c;
     }
-    state.cursor++;
+    state.text[state.cursor++] = c;
 }
 
 // Removes the character at the cursor, if there is one.
@@ -109,7 +106,9 @@ bool ask_yes_no()
 bool edit_line(String& text)
 {
     EditState state;
-    str_copy_n(state.text, text.c_str(), EDIT_LINE_WIDTH);
+    int start_length = text.length() < EDIT_LINE_WIDTH ? text.length() : EDIT_LINE_WIDTH;
+    std::memcpy(state.text, text.c_str(), start_length);
+    state.text[start_length] = 0;
     state.length = static_cast<int>(std::strlen(state.text));
     state.cursor = state.length;
     for (;;) {

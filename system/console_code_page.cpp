@@ -32,25 +32,26 @@ bool to_console_code_page(String& text)
         console = machine_oem_code_page();
     if (console == GetACP())
         return true;
-    int wide_length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.c_str(), text.length(), nullptr, 0);
-    if (wide_length <= 0)
+    // Every wide character takes at least one byte of the text: its length is room enough.
+    wchar_t* wide = new wchar_t[static_cast<size_t>(text.length())];
+    int wide_length =
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.c_str(), text.length(), wide, text.length());
+    if (wide_length <= 0) {
+        delete[] wide;
         return false;
-    wchar_t* wide = new wchar_t[static_cast<size_t>(wide_length)];
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), text.length(), wide, wide_length);
+    }
     BOOL lossy = FALSE;
     // UTF-7 and UTF-8 take no default character; a console in them holds every character.
     bool exact = console == CP_UTF8 || console == CP_UTF7;
     BOOL* lossy_flag = exact ? nullptr : &lossy;
     DWORD flags = exact ? 0 : WC_NO_BEST_FIT_CHARS;
     int length = WideCharToMultiByte(console, flags, wide, wide_length, nullptr, 0, nullptr, lossy_flag);
-    bool converted = false;
-    if (length > 0 && !lossy) {
-        String result;
-        result.set_length(length);
-        WideCharToMultiByte(console, flags, wide, wide_length, result.text(), length, nullptr, nullptr);
-        result.set_length(length);
-        text = result;
-        converted = true;
+    // The wide copy holds the whole text: text's own storage takes the result.
+    bool converted = length > 0 && !lossy;
+    if (converted) {
+        text.set_length(length);
+        WideCharToMultiByte(console, flags, wide, wide_length, text.text(), length, nullptr, nullptr);
+        text.set_length(length);
     }
     delete[] wide;
     return converted;

@@ -9,46 +9,62 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
-// path without its trailing backslashes, except the one of a drive root (c:\).
-String without_trailing_backslashes(const char* path)
+// Drops the trailing backslashes of path, except the one of a drive root (c:\).
+void drop_trailing_backslashes(String& path)
 {
-    String trimmed(path);
-    while (trimmed.length() > 1 && trimmed.ends_with_char('\\') &&
-           trimmed.char_at(trimmed.length() - 2) != ':')
-        trimmed.strip_last_char('\\');
-    return trimmed;
+    const char* text = path.c_str();
+    int length = path.length();
+    while (length > 1 && text[length - 1] == '\\' && text[length - 2] != ':')
+        --length;
+    path.truncate(length);
 }
 
-// The path as the system resolves it: absolute, "." and ".." taken out,
-// slashes turned into backslashes. Empty when it cannot be had.
-String full_path_name(const char* path)
-{
-    String full;
-    DWORD size = MAX_PATH;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        full.set_length(static_cast<int>(size)); // room for size characters and a terminator
-        DWORD answer = GetFullPathNameA(path, size + 1, full.text(), nullptr);
-        if (answer == 0)
-            break;
-        if (answer <= size) {
-            full.set_length(static_cast<int>(answer));
-            return full;
+// The entries of a directory but . and .., one at a time.
+class DirectoryListing {
+public:
+    explicit DirectoryListing(const char* path) : search_(FindFirstFileA(join_path(path, "*.*").c_str(), &entry_)) {}
+    ~DirectoryListing() { close(); }
+    DirectoryListing(const DirectoryListing&) = delete;
+    DirectoryListing& operator=(const DirectoryListing&) = delete;
+
+    // false when the directory cannot be listed.
+    bool opened() const { return search_ != INVALID_HANDLE_VALUE; }
+    // The next entry; null at the end (and once closed).
+    const WIN32_FIND_DATAA* next()
+    {
+        while (opened()) {
+            if (!first_ && !FindNextFileA(search_, &entry_))
+                break;
+            first_ = false;
+            const char* name = entry_.cFileName;
+            if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))))
+                return &entry_;
         }
-        size = answer;
+        return nullptr;
     }
-    full.clear();
-    return full;
-}
+    // Ends the search; a directory is removed only after the searches in it end.
+    void close()
+    {
+        if (opened())
+            FindClose(search_);
+        search_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    WIN32_FIND_DATAA entry_;
+    HANDLE search_;
+    bool first_ = true; // entry_ holds the first entry, not yet handed out
+};
 
 // path starts with the characters of prefix, without regard to ASCII letter case.
-bool starts_with_no_case(const String& path, const String& prefix)
+// (A shorter path differs at its terminator, where the comparison stops.)
+bool starts_with_no_case(const char* path, const String& prefix)
 {
-    return prefix.length() <= path.length() && equal_no_case(path.c_str(), prefix.c_str(), prefix.length());
+    return equal_no_case(path, prefix.c_str(), prefix.length());
 }
 
 // A drive root, a path of 3 characters or fewer, or one in (or merely named
@@ -60,7 +76,7 @@ bool is_protected_directory(const char* path)
     if (std::strlen(path) <= 3)
         return true;
     String windows = windows_directory();
-    if (!windows.is_empty() && starts_with_no_case(String(path), windows))
+    if (!windows.is_empty() && starts_with_no_case(path, windows))
         return true;
     String full = full_path_name(path);
     if (full.is_empty())
@@ -68,7 +84,7 @@ bool is_protected_directory(const char* path)
     full.trim_right_char('\\');
     if (full.length() <= 3)
         return true;
-    return !windows.is_empty() && starts_with_no_case(full, windows);
+    return !windows.is_empty() && starts_with_no_case(full.c_str(), windows);
 }
 
 } // namespace
@@ -96,21 +112,23 @@ bool create_directory_tree(const char* path)
         return false;
     // c:\a\ and c:\a are one directory; with the backslash kept, c:\a would be
     // created as the parent and then found existing as the path itself.
-    String directory = without_trailing_backslashes(path);
+    String folder(path);
+    drop_trailing_backslashes(folder);
     // Up to the nearest folder that stands, then down again creating each one:
     // a loop, not a recursion, so a name of thousands of folders ends with a
     // failure instead of the stack.
     List<String> missing;
-    String folder = directory;
     while (!directory_exists(folder.c_str())) {
-        String parent = without_trailing_backslashes(parent_directory(folder.c_str()).c_str());
+        String parent = parent_directory(folder.c_str());
+        drop_trailing_backslashes(parent);
         missing.append(folder);
         // A drive root that does not exist is its own parent.
         if (parent.is_empty())
             break;
-        if (parent == folder)
+        // The parent is a first part of the folder: the same length is the same text.
+        if (parent.length() == folder.length())
             return false;
-        folder = parent;
+        folder = static_cast<String&&>(parent);
     }
     Cursor cursor;
     for (String* item = missing.last(cursor); item; item = missing.prev(cursor)) {
@@ -141,17 +159,8 @@ bool directory_is_empty(const char* path)
 {
     if (path == nullptr || !directory_exists(path))
         return false;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(join_path(path, "*.*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
-        return false;
-    bool empty = true;
-    do {
-        if (std::strcmp(entry.cFileName, ".") != 0 && std::strcmp(entry.cFileName, "..") != 0)
-            empty = false;
-    } while (empty && FindNextFileA(search, &entry));
-    FindClose(search);
-    return empty;
+    DirectoryListing listing(path);
+    return listing.opened() && listing.next() == nullptr;
 }
 
 bool remove_directory_tree(const char* path)
@@ -160,22 +169,18 @@ bool remove_directory_tree(const char* path)
         return false;
     if (injected_failure(SystemCall::directory, "list", path))
         return false;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(join_path(path, "*.*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
+    DirectoryListing listing(path);
+    if (!listing.opened())
         return false;
     bool all_removed = true;
-    do {
-        if (std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0)
-            continue;
-        String full = join_path(path, entry.cFileName);
-        bool removed = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                           ? remove_directory_tree(full.c_str())
-                           : delete_file(full.c_str());
+    while (const WIN32_FIND_DATAA* entry = listing.next()) {
+        String full = join_path(path, entry->cFileName);
+        bool removed = (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? remove_directory_tree(full.c_str())
+                                                                            : delete_file(full.c_str());
         if (!removed)
             all_removed = false;
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
+    }
+    listing.close();
     return remove_directory(path) && all_removed;
 }
 
@@ -195,17 +200,6 @@ bool replace_file(const char* from, const char* to)
     if (from == nullptr || to == nullptr || injected_failure(SystemCall::file, "rename", to))
         return false;
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-bool file_exists(const char* path)
-{
-    if (path == nullptr)
-        return false;
-    FILE* stream = std::fopen(path, "r");
-    if (stream == nullptr)
-        return false;
-    std::fclose(stream);
-    return true;
 }
 
 String short_path_name(const char* path)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core32/string.h"
+#include "system/whole_files.h"
 
 // true for a directory that the process may make current. The current
 // directory is the same afterwards.
@@ -39,8 +40,7 @@ bool delete_file(const char* path);
 // has reached the disk when it returns true. false leaves both as they were.
 bool replace_file(const char* from, const char* to);
 
-// The file can be opened for reading.
-bool file_exists(const char* path);
+// file_exists: whole_files.h.
 
 // A file (not a directory) of that name is there, also while another handle
 // holds it so that it cannot be opened.

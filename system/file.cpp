@@ -106,11 +106,11 @@ bool File::write_block(const void* data, int32_t n)
 
 bool File::read_at(int32_t position, void* buffer, int32_t n)
 {
-    push_position();
+    int32_t saved = tell();
     // Reading from wherever the file happens to stand would deliver the wrong
     // bytes as a success; a position that cannot be reached reads nothing.
     bool result = seek(position) ? read_block(buffer, n) : n == 0;
-    pop_position();
+    seek(saved);
     return result;
 }
 
@@ -133,9 +133,10 @@ int32_t File::size()
 {
     if (!handle_)
         return -1;
-    push_position();
-    int32_t end = seek_from_end(0) ? tell() : -1;
-    pop_position();
+    int32_t saved = tell();
+    // INVALID_SET_FILE_POINTER becomes -1.
+    int32_t end = static_cast<int32_t>(SetFilePointer(as_handle(handle_), 0, nullptr, FILE_END));
+    seek(saved);
     return end;
 }
 

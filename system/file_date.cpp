@@ -2,14 +2,17 @@
 
 namespace {
 
+// The fields from the most to the least significant. (Pointers to members are
+// offsets: the table needs no relocation.)
+constexpr int32_t FileDate::*const FIELDS[] = {&FileDate::year, &FileDate::month,  &FileDate::day,
+                                               &FileDate::hour, &FileDate::minute, &FileDate::second};
+
 // Negative, 0 or positive as a is earlier than, equal to or later than b.
 int compare(const FileDate& a, const FileDate& b)
 {
-    const int32_t left[] = {a.year, a.month, a.day, a.hour, a.minute, a.second};
-    const int32_t right[] = {b.year, b.month, b.day, b.hour, b.minute, b.second};
-    for (int i = 0; i < 6; ++i) {
-        if (left[i] != right[i])
-            return left[i] < right[i] ? -1 : 1;
+    for (int32_t FileDate::*field : FIELDS) {
+        if (a.*field != b.*field)
+            return a.*field < b.*field ? -1 : 1;
     }
     return 0;
 }

@@ -11,10 +11,10 @@ const char* font_kind(const char* file_name)
     const char* dot = std::strrchr(file_name, '.');
     if (!dot)
         return "";
-    String extension = dot;
-    if (extension.compare_no_case(".ttf") == 0 || extension.compare_no_case(".ttc") == 0)
+    // Compared with the terminators, so that only the whole extension matches.
+    if (equal_no_case(dot, ".ttf", 5) || equal_no_case(dot, ".ttc", 5))
         return " (TrueType)";
-    if (extension.compare_no_case(".otf") == 0)
+    if (equal_no_case(dot, ".otf", 5))
         return " (OpenType)";
     return "";
 }

@@ -17,17 +17,19 @@ enum class SystemCall { file, directory, registry, process };
 using FaultHook = bool (*)(SystemCall call, const char* operation, const char* what);
 void set_fault_hook(FaultHook hook);
 
-// The hook set, null while none is. It is read where each wrapper asks, so that
-// in a program that never sets one (the shipped program) the optimiser sees it
-// stay null and drops every question, with the names they pass.
+// What each wrapper asks: null while no hook is set; once one is, a function
+// that asks it and sets the system's last error when it says yes. It is read
+// where each wrapper asks, so that in a program that never sets one (the
+// shipped program) the optimiser sees it stay null and drops every question,
+// with the names they pass. The setting and that function live apart from it
+// (fault_hook.cpp), so that such a program does not even import the setting of
+// the last error.
 extern FaultHook fault_hook;
-// Asks the hook; the system's last error is then ERROR_ACCESS_DENIED when it says yes.
-bool hook_says_fail(SystemCall call, const char* operation, const char* what);
 
 // true when the hook says this call fails. The system's last error is then
 // ERROR_ACCESS_DENIED, as for a file or key that someone else holds.
 __attribute__((always_inline)) inline bool injected_failure(SystemCall call, const char* operation,
                                                          const char* what = nullptr)
 {
-    return fault_hook && hook_says_fail(call, operation, what);
+    return fault_hook && fault_hook(call, operation, what);
 }

@@ -2,6 +2,8 @@
 
 #include "core32/fatal.h"
 
+#include <cstring>
+
 namespace {
 
 // The number of characters of path that make its parent part.
@@ -23,6 +25,15 @@ bool is_ascii_letter(char c)
 bool has_drive(const char* path)
 {
     return path && is_ascii_letter(path[0]) && path[1] == ':';
+}
+
+// The length of path without its trailing backslashes; 0 for a null path.
+int length_without_trailing_backslashes(const char* path)
+{
+    int length = path ? static_cast<int>(std::strlen(path)) : 0;
+    while (length > 0 && path[length - 1] == '\\')
+        --length;
+    return length;
 }
 
 } // namespace
@@ -115,25 +126,16 @@ bool is_complete_path(const char* path)
 
 bool same_path(const char* a, const char* b)
 {
-    String left(a);
-    String right(b);
-    left.trim_right_char('\\');
-    right.trim_right_char('\\');
-    return left.compare_no_case(right.c_str()) == 0;
+    int length = length_without_trailing_backslashes(a);
+    return length == length_without_trailing_backslashes(b) && equal_no_case(a, b, length);
 }
 
 bool is_below_directory(const char* path, const char* directory)
 {
-    String folder(directory);
-    folder.trim_right_char('\\');
-    if (folder.is_empty())
-        return false;
-    folder.append_char('\\');
-    String candidate(path);
-    if (candidate.length() <= folder.length())
-        return false;
-    candidate.truncate(folder.length());
-    return candidate.compare_no_case(folder.c_str()) == 0;
+    int length = length_without_trailing_backslashes(directory);
+    // The directory, a backslash and at least one more character.
+    return length > 0 && path != nullptr && std::strlen(path) > static_cast<size_t>(length) + 1 &&
+           equal_no_case(path, directory, length) && path[length] == '\\';
 }
 
 char drive_letter(const char* path)
@@ -194,9 +196,6 @@ bool is_contained_name(const char* name)
 
 bool lies_inside(const char* path, const char* directory)
 {
-    if (path == nullptr || directory == nullptr || !is_below_directory(path, directory))
-        return false;
-    String folder(directory);
-    folder.trim_right_char('\\');
-    return is_contained_name(path + folder.length() + 1);
+    return is_below_directory(path, directory) &&
+           is_contained_name(path + length_without_trailing_backslashes(directory) + 1);
 }

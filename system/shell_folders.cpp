@@ -4,19 +4,29 @@
 
 #include "core32/fatal.h"
 
-String user_shell_folder(const char* name)
+namespace {
+
+// The value name in the key Software\Microsoft\Windows\CurrentVersion\ and
+// below it below_key of root.
+String current_version_value(RegKey root, const char* below_key, const char* name)
 {
     CHECK(name != nullptr);
-    String path = format_string("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\%s",
-                                name);
-    return reg_get_string_at(REG_CURRENT_USER, path.c_str());
+    String path("Software\\Microsoft\\Windows\\CurrentVersion\\");
+    path.append(below_key);
+    path.append(name);
+    return reg_get_string_at(root, path.c_str());
+}
+
+} // namespace
+
+String user_shell_folder(const char* name)
+{
+    return current_version_value(REG_CURRENT_USER, "Explorer\\Shell Folders\\", name);
 }
 
 String windows_setting(const char* name)
 {
-    CHECK(name != nullptr);
-    String path = format_string("Software\\Microsoft\\Windows\\CurrentVersion\\%s", name);
-    return reg_get_string_at(REG_LOCAL_MACHINE, path.c_str());
+    return current_version_value(REG_LOCAL_MACHINE, "", name);
 }
 
 String desktop_folder()

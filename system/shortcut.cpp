@@ -16,13 +16,12 @@
 namespace {
 
 // The ANSI path as a terminated wide text in wide (MAX_PATH characters);
-// false when the conversion fails or leaves no room for the terminator, so
-// that a long path is refused rather than saved under a cut name.
+// false when the conversion fails, as it does for a path that leaves no room
+// for the terminator: a long path is refused rather than saved under a cut name.
 bool to_wide_path(const String& path, WCHAR (&wide)[MAX_PATH])
 {
-    ZeroMemory(wide, sizeof wide);
-    int count = MultiByteToWideChar(CP_ACP, 0, path.c_str(), path.length(), wide, MAX_PATH);
-    return count > 0 && count < MAX_PATH;
+    // The count includes the terminator: more than 1 for a path that is not empty.
+    return MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) > 1;
 }
 
 // Fills in the link object; false when it refuses any of the settings, since a

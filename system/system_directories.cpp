@@ -7,18 +7,38 @@
 
 namespace {
 
-// Asks a system call of the GetCurrentDirectoryA kind for a text: it answers
-// with the text's length when the buffer was large enough, with the size it
-// needs (terminator included) when it was not, and with 0 on failure. Asks
-// again while the text does not fit, as it may have grown in between.
-template <typename Ask>
-String system_text(Ask ask, DWORD first_size)
+// The texts that the system gives in the manner of GetCurrentDirectoryA.
+enum class SystemText { current_directory, windows_directory, temp_directory, environment_variable, full_path_name };
+
+// One such call, about name where it needs one: it answers with the text's
+// length when the buffer (size bytes) was large enough, with the size it needs
+// (terminator included) when it was not, and with 0 on failure.
+DWORD ask_system(SystemText which, const char* name, DWORD size, char* buffer)
+{
+    switch (which) {
+    case SystemText::current_directory:
+        return GetCurrentDirectoryA(size, buffer);
+    case SystemText::windows_directory:
+        return GetWindowsDirectoryA(buffer, size);
+    case SystemText::temp_directory:
+        return GetTempPathA(size, buffer);
+    case SystemText::environment_variable:
+        return GetEnvironmentVariableA(name, buffer, size);
+    case SystemText::full_path_name:
+        return GetFullPathNameA(name, size, buffer, nullptr);
+    }
+    return 0;
+}
+
+// The text, asked again while it does not fit (it may have grown in between),
+// first with room for first_size characters; empty when it cannot be had.
+String system_text(SystemText which, const char* name, DWORD first_size)
 {
     String text;
     DWORD size = first_size;
     for (int attempt = 0; attempt < 4; ++attempt) {
         text.set_length(static_cast<int>(size)); // room for size characters and a terminator
-        DWORD answer = ask(size + 1, text.text());
+        DWORD answer = ask_system(which, name, size + 1, text.text());
         if (answer == 0)
             break;
         if (answer <= size) {
@@ -52,24 +72,25 @@ String module_directory()
 
 String current_directory()
 {
-    return system_text([](DWORD size, char* buffer) { return GetCurrentDirectoryA(size, buffer); },
-                       99);
+    return system_text(SystemText::current_directory, nullptr, 99);
 }
 
 String windows_directory()
 {
-    return system_text([](DWORD size, char* buffer) { return GetWindowsDirectoryA(buffer, size); },
-                       MAX_PATH);
+    return system_text(SystemText::windows_directory, nullptr, MAX_PATH);
 }
 
 String temp_directory()
 {
-    return system_text([](DWORD size, char* buffer) { return GetTempPathA(size, buffer); },
-                       MAX_PATH);
+    return system_text(SystemText::temp_directory, nullptr, MAX_PATH);
 }
 
 String environment_variable(const char* name)
 {
-    return system_text([name](DWORD size, char* buffer) { return GetEnvironmentVariableA(name, buffer, size); },
-                       MAX_PATH);
+    return system_text(SystemText::environment_variable, name, MAX_PATH);
+}
+
+String full_path_name(const char* path)
+{
+    return system_text(SystemText::full_path_name, path, MAX_PATH);
 }

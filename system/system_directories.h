@@ -1,6 +1,6 @@
 // The directories the system names: the program's own file, the current, the
-// Windows and the temporary directory; and the environment's variables. Each
-// is an empty text when the system cannot give it.
+// Windows and the temporary directory; the environment's variables; and the
+// full form of a path. Each is an empty text when the system cannot give it.
 #pragma once
 
 #include "core32/string.h"
@@ -18,3 +18,7 @@ String temp_directory();
 
 // The value of the environment variable name; empty when it is not set.
 String environment_variable(const char* name);
+
+// The path as the system resolves it: absolute, "." and ".." taken out,
+// slashes turned into backslashes. Empty when it cannot be had.
+String full_path_name(const char* path);

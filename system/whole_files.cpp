@@ -5,49 +5,57 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
-// The size of an open stream; the position is at the end afterwards. -1 when
-// it cannot be had.
-long stream_size(FILE* stream)
+// The file opened for reading as the C runtime's fopen does (others may read
+// and write it meanwhile); null when it cannot be opened. A query, as the
+// system's own answer to "can it be read": the fault seam is not asked.
+HANDLE open_for_reading(const char* path)
 {
-    if (std::fseek(stream, 0, SEEK_END) != 0)
-        return -1;
-    return std::ftell(stream);
+    if (path == nullptr)
+        return nullptr;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
 
 } // namespace
 
+bool file_exists(const char* path)
+{
+    HANDLE file = open_for_reading(path);
+    if (!file)
+        return false;
+    CloseHandle(file);
+    return true;
+}
+
 int file_size(const char* path)
 {
-    if (path == nullptr)
+    HANDLE file = open_for_reading(path);
+    if (!file)
         return -1;
-    FILE* stream = std::fopen(path, "rb");
-    if (stream == nullptr)
-        return -1;
-    long size = stream_size(stream);
-    std::fclose(stream);
-    return static_cast<int>(size);
+    // INVALID_SET_FILE_POINTER becomes -1.
+    int32_t size = static_cast<int32_t>(SetFilePointer(file, 0, nullptr, FILE_END));
+    CloseHandle(file);
+    return size;
 }
 
 bool read_file(const char* path, String& out)
 {
     out.clear();
-    if (path == nullptr)
+    File file;
+    if (!file.open_read(path, false /*exclusive*/))
         return false;
-    FILE* stream = std::fopen(path, "rb");
-    if (stream == nullptr)
-        return false;
-    long size = stream_size(stream);
-    if (size > 0 && std::fseek(stream, 0, SEEK_SET) == 0) {
-        out.set_length(static_cast<int>(size));
-        size_t got = std::fread(out.text(), 1, static_cast<size_t>(size), stream);
-        out.truncate(static_cast<int>(got));
+    int32_t size = file.size();
+    if (size > 0) {
+        out.set_length(size);
+        // A short read leaves the position after the bytes it read.
+        if (!file.read_block(out.text(), size))
+            out.truncate(file.tell() > 0 ? file.tell() : 0);
     }
-    std::fclose(stream);
     return true;
 }
 

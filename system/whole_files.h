@@ -1,11 +1,15 @@
 // Whole files read into and written from a String, byte for byte: no line-end
 // translation either way. Nothing here prints; failures are results. A null
-// path is a missing one.
+// path is a missing one. Reading and writing go through File (and its fault
+// seam); file_exists and file_size are queries, which the seam is not asked for.
 #pragma once
 
 #include "core32/string.h"
 
 #include <cstddef>
+
+// The file can be opened for reading.
+bool file_exists(const char* path);
 
 // The size in bytes; -1 when the file cannot be opened.
 int file_size(const char* path);
