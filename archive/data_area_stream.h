@@ -6,6 +6,7 @@
 
 #include "archive/archive_layout.h"
 #include "archive/read_fault.h"
+#include "core32/register_arguments.h"
 
 #include <cstdint>
 
@@ -15,11 +16,11 @@
 class StreamBuffers {
 public:
     StreamBuffers() = default;
-    ~StreamBuffers();
+    IN_REGISTERS ~StreamBuffers();
     StreamBuffers(const StreamBuffers&) = delete;
     StreamBuffers& operator=(const StreamBuffers&) = delete;
-    uint8_t* input();
-    uint8_t* window();
+    IN_REGISTERS uint8_t* input();
+    IN_REGISTERS uint8_t* window();
 
 private:
     uint8_t* input_ = nullptr;
@@ -30,18 +31,18 @@ class DataAreaStream {
 public:
     // layout must have its pieces found (find_pieces); both outlive the stream,
     // and so do the buffers when they are given.
-    DataAreaStream(ArchiveFiles& files, const ArchiveLayout& layout, StreamBuffers* buffers = nullptr);
-    ~DataAreaStream();
+    IN_REGISTERS DataAreaStream(ArchiveFiles& files, const ArchiveLayout& layout, StreamBuffers* buffers = nullptr);
+    IN_REGISTERS ~DataAreaStream();
     DataAreaStream(const DataAreaStream&) = delete;
     DataAreaStream& operator=(const DataAreaStream&) = delete;
 
     // Points bytes at the next decoded bytes, at most max of them, and returns
     // their count; they stay valid until the next call. 0 at the end of the data
     // area and after a fault.
-    int32_t next(const uint8_t** bytes, int32_t max);
+    IN_REGISTERS int32_t next(const uint8_t** bytes, int32_t max);
 
     // Reads and decodes the rest, so that every fault of the data area is found.
-    void drain();
+    IN_REGISTERS void drain();
 
     // The first fault: a piece that cannot be read in full or has changed (code
     // 50), missing or empty; with FLAG_COMPRESSED a data area that is not a
@@ -53,10 +54,10 @@ public:
     int64_t position() const { return state_.handed_out; }
 
 private:
-    bool refill();
-    bool read_stored(uint8_t* dest, int32_t n);
-    int32_t next_stored(const uint8_t** bytes, int32_t max);
-    bool decode_more();
+    IN_REGISTERS bool refill();
+    IN_REGISTERS bool read_stored(uint8_t* dest, int32_t n);
+    IN_REGISTERS int32_t next_stored(const uint8_t** bytes, int32_t max);
+    IN_REGISTERS bool decode_more();
 
     // How far the stream has come: all zero at the start, cleared as one block,
     // and first in the object, where its fields lie within a byte's offset.

@@ -4,6 +4,7 @@
 
 #include "archive/data_area_stream.h"
 #include "archive/read_fault.h"
+#include "core32/register_arguments.h"
 #include "core32/string.h"
 #include "system/file_date.h"
 
@@ -26,24 +27,24 @@ public:
     // With FLAG_CHECKSUMS in flags the content's checksum is tested (code 100);
     // with always_sum it is computed in any case (content_sum). (Called, not
     // inlined: a copy of it in each reading of the entries costs more.)
-    __attribute__((noinline)) EntryReader(DataAreaStream& stream, uint32_t flags, bool always_sum = false);
+    IN_REGISTERS __attribute__((noinline)) EntryReader(DataAreaStream& stream, uint32_t flags, bool always_sum = false);
 
     // The name, type, attributes and content size. Faults: a name too long
     // (120), an empty name (70), a negative size (80).
-    ReadFault read_head(FileEntry& entry);
+    IN_REGISTERS ReadFault read_head(FileEntry& entry);
     // The next piece of the content (valid until the next call), at most max
     // bytes; 0 once the content is complete. A data area that ends first is code
     // 90 (fault()).
-    int32_t read_content(const uint8_t** bytes, int32_t max);
+    IN_REGISTERS int32_t read_content(const uint8_t** bytes, int32_t max);
     // Skips what is left of the content and reads the fields after it. Faults:
     // 90, the checksum (100), a label too long (120), the type (110), a name or
     // label the installer may not use (120).
-    ReadFault finish(FileEntry& entry);
+    IN_REGISTERS ReadFault finish(FileEntry& entry);
     // The whole entry, its content skipped.
-    ReadFault read_entry(FileEntry& entry);
+    IN_REGISTERS ReadFault read_entry(FileEntry& entry);
 
     // The checksum of the content read so far (with FLAG_CHECKSUMS or always_sum).
-    uint32_t content_sum() const;
+    IN_REGISTERS uint32_t content_sum() const;
     // After a code 120: "name" or "label", whichever broke a rule.
     const char* refused_field() const
     {
@@ -53,9 +54,9 @@ public:
 
 private:
     friend class EntryFieldReader;
-    void read_bytes(uint8_t* dest, int32_t n);
-    bool read_text(String& text);
-    void add_to_sum(const uint8_t* bytes, int32_t n);
+    IN_REGISTERS void read_bytes(uint8_t* dest, int32_t n);
+    IN_REGISTERS bool read_text(String& text);
+    IN_REGISTERS void add_to_sum(const uint8_t* bytes, int32_t n);
 
     DataAreaStream& stream_;
     const uint32_t flags_;

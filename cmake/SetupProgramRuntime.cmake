@@ -14,4 +14,4 @@ set(QV_SETUP_RUNTIME_FUNCTIONS
     memchr memcmp memcpy memmove
     strchr strrchr strcmp strncmp strcspn strstr strlen toupper
     atof atoi strtoul _vsnprintf
-    fopen fclose fread fseek ftell fflush)
+    fflush)

@@ -4,6 +4,7 @@
 // and the file goes only when no product counts it any more.
 #pragma once
 
+#include "core32/register_arguments.h"
 #include "core32/string.h"
 #include "system/scoped_reg_key.h"
 
@@ -16,22 +17,22 @@ inline constexpr char SHARED_COUNTS_KEY[] = "Microsoft\\Windows\\CurrentVersion\
 class SharedCounts {
 public:
     // Opens the key, creating it when it is missing; is_open() tells.
-    SharedCounts();
+    IN_REGISTERS SharedCounts();
     SharedCounts(const SharedCounts&) = delete;
     SharedCounts& operator=(const SharedCounts&) = delete;
 
     bool is_open() const { return key_.is_open(); }
 
-    uint32_t count(const String& path) const;
+    IN_REGISTERS uint32_t count(const String& path) const;
     // One more product uses the file. false when the count stays as it was.
-    bool add(const String& path);
+    IN_REGISTERS bool add(const String& path);
     // One product less: the count goes down by one, and with the last one
     // (a count of 1 or less) the value goes.
-    void release(const String& path);
+    IN_REGISTERS void release(const String& path);
     // Writes the count; 0 deletes the value. false when the count stays as it was.
-    bool set(const String& path, uint32_t count);
+    IN_REGISTERS bool set(const String& path, uint32_t count);
     // Deletes the file's value; false when there was none.
-    bool forget(const String& path);
+    IN_REGISTERS bool forget(const String& path);
 
 private:
     ScopedRegKey key_;

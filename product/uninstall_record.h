@@ -6,6 +6,7 @@
 // (SharedFiles, ProductFonts) are product/uninstall_lists.h's.
 #pragma once
 
+#include "core32/register_arguments.h"
 #include "core32/string.h"
 #include "system/scoped_reg_key.h"
 
@@ -56,28 +57,28 @@ enum class IfEmpty { write, remove };
 class UninstallRecord {
 public:
     // true when the product's key exists (and may be opened); creates nothing.
-    static bool exists(const char* product);
+    IN_REGISTERS static bool exists(const char* product);
     // Deletes the product's key with its values, also while a record holds it
     // open; false when the system refuses (a key with subkeys is refused).
-    static bool unregister(const char* product);
+    IN_REGISTERS static bool unregister(const char* product);
 
     // Opens the product's key, creating it when it is missing.
-    explicit UninstallRecord(const char* product);
+    IN_REGISTERS explicit UninstallRecord(const char* product);
     UninstallRecord(const UninstallRecord&) = delete;
     UninstallRecord& operator=(const UninstallRecord&) = delete;
 
     bool is_open() const { return key_.is_open(); }
 
     // The value, or an empty text / 0 when it is missing or of another type.
-    String text(UninstallValue value) const;
-    uint32_t number(UninstallValue value) const;
+    IN_REGISTERS String text(UninstallValue value) const;
+    IN_REGISTERS uint32_t number(UninstallValue value) const;
 
     // false when the system refuses (or the key is not open); IfEmpty::remove
     // deletes the value instead of writing an empty text, with remove()'s result.
-    bool set_text(UninstallValue value, const char* text, IfEmpty if_empty);
-    bool set_number(UninstallValue value, uint32_t number);
+    IN_REGISTERS bool set_text(UninstallValue value, const char* text, IfEmpty if_empty);
+    IN_REGISTERS bool set_number(UninstallValue value, uint32_t number);
     // true once the value is gone, also when there was none; false when it stays.
-    bool remove(UninstallValue value);
+    IN_REGISTERS bool remove(UninstallValue value);
 
 private:
     ScopedRegKey key_;

@@ -7,6 +7,7 @@
 
 #include "core32/buffer.h"
 #include "core32/collections.h"
+#include "core32/register_arguments.h"
 #include "system/file_date.h"
 
 #include <cstdint>
@@ -15,19 +16,19 @@ class File {
 public:
     File() = default;
     // Closes the file.
-    ~File();
+    IN_REGISTERS ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
     // Opens an existing file; never creates one. Any open file is closed first,
     // so after a failure the File is closed even if it held a file before.
     // exclusive: no other handle may open the file while this one holds it.
-    bool open(const char* name, bool read, bool write, bool exclusive);
-    bool open_read(const char* name, bool exclusive);
+    IN_REGISTERS bool open(const char* name, bool read, bool write, bool exclusive);
+    IN_REGISTERS bool open_read(const char* name, bool exclusive);
     // Creates the file for reading and writing, or cuts an existing one to 0 bytes.
-    bool create(const char* name, bool exclusive);
+    IN_REGISTERS bool create(const char* name, bool exclusive);
     // Harmless on a closed File. Drops the saved positions.
-    void close();
+    IN_REGISTERS void close();
 
     bool is_open() const { return handle_ != nullptr; }
     bool can_read() const { return can_read_; }
@@ -36,42 +37,42 @@ public:
     // Reading or writing 0 bytes succeeds, even on a closed File. A short read
     // (end of file) is false; the bytes that were read stay in buffer and the
     // position has moved past them.
-    bool read_block(void* buffer, int32_t n);
-    bool write_block(const void* data, int32_t n);
+    IN_REGISTERS bool read_block(void* buffer, int32_t n);
+    IN_REGISTERS bool write_block(const void* data, int32_t n);
     // Reads n bytes at position; the current position is kept. false, reading
     // nothing, when position cannot be reached.
-    bool read_at(int32_t position, void* buffer, int32_t n);
+    IN_REGISTERS bool read_at(int32_t position, void* buffer, int32_t n);
     // Replaces out with the n bytes at position (out's cursor is not moved). A
     // range that does not lie wholly inside the file is refused without reading
     // and leaves out untouched; a failed read leaves out empty.
-    bool read_range(int32_t position, int32_t n, Buffer& out);
+    IN_REGISTERS bool read_range(int32_t position, int32_t n, Buffer& out);
 
     // -1 when no file is open. The position is unchanged afterwards.
-    int32_t size();
+    IN_REGISTERS int32_t size();
     // -1 when no file is open or the position cannot be had.
-    int32_t tell();
+    IN_REGISTERS int32_t tell();
     // A position beyond the end is accepted (a later read from there fails);
     // a negative one is refused.
-    bool seek(int32_t position);
+    IN_REGISTERS bool seek(int32_t position);
     // As seek, counted from the end; offset is 0 or negative.
-    bool seek_from_end(int32_t offset);
+    IN_REGISTERS bool seek_from_end(int32_t offset);
     // Saves the current position (as tell gives it) and returns it.
-    int32_t push_position();
+    IN_REGISTERS int32_t push_position();
     // Returns to the position saved last and returns it. With nothing saved this
     // is an internal error.
-    int32_t pop_position();
+    IN_REGISTERS int32_t pop_position();
     // Writes the system's buffers for this file to the disk.
-    bool flush();
+    IN_REGISTERS bool flush();
     // Cuts the file to size bytes and leaves the position there.
-    bool cut_to(int32_t size);
+    IN_REGISTERS bool cut_to(int32_t size);
 
     // The last-write time in local time. false, out untouched, when it cannot be had.
-    bool get_date(FileDate& out);
+    IN_REGISTERS bool get_date(FileDate& out);
     // As get_date; the no-date value (all fields 0) when it fails.
-    FileDate date();
+    IN_REGISTERS FileDate date();
     // Sets only the last-write time, given in local time. false for a date that
     // does not exist (such as month 0) and when no file is open.
-    bool set_date(const FileDate& date);
+    IN_REGISTERS bool set_date(const FileDate& date);
 
 private:
     void* handle_ = nullptr; // 0 while closed; never the invalid-handle value

@@ -3,6 +3,7 @@
 // order, 24 bytes.
 #pragma once
 
+#include "core32/register_arguments.h"
 #include "core32/string.h"
 
 #include <cstdint>
@@ -19,16 +20,16 @@ struct FileDate {
     // A date and time that exists and that a file can carry: years 1601 to
     // 30827, a day that its month has (29 February in leap years only), hours
     // 0-23, minutes and seconds 0-59. The no-date value is not valid.
-    bool is_valid() const;
+    IN_REGISTERS bool is_valid() const;
 
     // Field by field in declaration order, as signed integers; the first field
     // that differs decides.
-    bool less_than(const FileDate& other) const;
-    bool less_or_equal(const FileDate& other) const;
+    IN_REGISTERS bool less_than(const FileDate& other) const;
+    IN_REGISTERS bool less_or_equal(const FileDate& other) const;
 
     // "month/day/year hour:minute:second" on a 12-hour clock with a trailing
     // 'a' or 'p', such as 2/10/1999 9:05:07a. Midnight and noon print as 12.
-    String to_text() const;
+    IN_REGISTERS String to_text() const;
 };
 
 static_assert(sizeof(FileDate) == 24, "FileDate is stored as six int32");

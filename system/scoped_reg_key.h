@@ -4,6 +4,7 @@
 // like every open, they nest strictly. Copying is deleted.
 #pragma once
 
+#include "core32/register_arguments.h"
 #include "system/registry.h"
 
 // Opens a key (creating it when missing) and makes it current for the owner's
@@ -12,10 +13,10 @@
 // is_open() is false.
 class ScopedRegKey {
 public:
-    ScopedRegKey(RegKey root, const char* path);
+    IN_REGISTERS ScopedRegKey(RegKey root, const char* path);
     // Software\name below HKEY_CURRENT_USER (current_user) or HKEY_LOCAL_MACHINE.
-    ScopedRegKey(const char* software_name, bool current_user);
-    ~ScopedRegKey();
+    IN_REGISTERS ScopedRegKey(const char* software_name, bool current_user);
+    IN_REGISTERS ~ScopedRegKey();
     ScopedRegKey(const ScopedRegKey&) = delete;
     ScopedRegKey& operator=(const ScopedRegKey&) = delete;
 
@@ -34,8 +35,8 @@ private:
 // defaults, and writes and deletions fail.
 class ScopedCurrentKey {
 public:
-    explicit ScopedCurrentKey(RegKey key);
-    ~ScopedCurrentKey();
+    IN_REGISTERS explicit ScopedCurrentKey(RegKey key);
+    IN_REGISTERS ~ScopedCurrentKey();
     ScopedCurrentKey(const ScopedCurrentKey&) = delete;
     ScopedCurrentKey& operator=(const ScopedCurrentKey&) = delete;
 
