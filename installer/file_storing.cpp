@@ -126,69 +126,72 @@ void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader&
                  int32_t& dates_taken, String& made_directory, bool& font_added)
 {
     const uint32_t flags = state.header.flags;
-    EntryContent content(reader, entry);
-    String destination;
-    switch (entry.type) {
-    case ENTRY_FONT:
-    case ENTRY_SHARED: {
-        bool font = entry.type == ENTRY_FONT;
-        String folder = font ? fonts_folder() : state.shared_dir;
-        // Without the Fonts folder the font would land in the current directory.
-        if (font && folder.is_empty()) {
-            add_problem_format(state.problems, "Unable to create file: %s\r\n\r\n", entry.name.c_str());
-            end_unless_sound(content.finish(), stream, nullptr);
-            report_not_stored(entry.name);
-            return;
-        }
-        destination = join_path(folder.c_str(), entry.name.c_str());
-        if (!font)
-            state.shared_file_names.append(entry.name);
-        if (!ask_overwrite_newer(destination.c_str(), take_date_ahead(state, dates_taken), font ? "font" : "shared")) {
-            end_unless_sound(content.finish(), stream, nullptr);
-            return;
-        }
-        break;
-    }
-    default:
-        destination = join_path(state.install_dir.c_str(), entry.name.c_str());
-        break;
-    }
-
-    // A bare name (a shared file of a product without a shared directory) lands
-    // in the current directory, which stands already.
-    // Entries of one folder follow each other: the folder made for the one
-    // before is not asked for again.
-    String directory = parent_directory(destination.c_str());
-    if (!directory.is_empty() && directory != made_directory && !create_directory_tree(directory.c_str()))
-        fatal_error("Unable to create directory:\r\n%s\r\n\r\nThe installation program must abort.", directory.c_str());
-    made_directory = directory;
-
+    const bool font = entry.type == ENTRY_FONT;
     // A font or shared file may be another product's too, and it is kept by its
     // date: only a whole, dated copy replaces it.
-    const bool kept_by_date = entry.type == ENTRY_FONT || entry.type == ENTRY_SHARED;
-    bool stored = store_file(destination.c_str(), content, state.problems,
-                             kept_by_date ? Placing::beside_then_replace : Placing::in_place);
+    const bool kept_by_date = font || entry.type == ENTRY_SHARED;
+    EntryContent content(reader, entry);
+    String fonts;
+    const char* folder = state.install_dir.c_str();
+    if (font) {
+        fonts = fonts_folder();
+        folder = fonts.c_str();
+    } else if (kept_by_date) {
+        folder = state.shared_dir.c_str();
+    }
+
+    // Not written: refused (reported as not stored) or kept as it is (said nothing of).
+    bool refused = false;
+    bool kept = false;
+    String destination;
+    if (font && fonts.is_empty()) {
+        // Without the Fonts folder the font would land in the current directory.
+        add_problem_format(state.problems, "Unable to create file: %s\r\n\r\n", entry.name.c_str());
+        destination = entry.name;
+        refused = true;
+    } else {
+        destination = join_path(folder, entry.name.c_str());
+        if (entry.type == ENTRY_SHARED)
+            state.shared_file_names.append(entry.name);
+        kept = kept_by_date &&
+               !ask_overwrite_newer(destination.c_str(), take_date_ahead(state, dates_taken), font ? "font" : "shared");
+    }
+
+    bool stored = false;
+    if (!refused && !kept) {
+        // A bare name (a shared file of a product without a shared directory) lands
+        // in the current directory, which stands already.
+        // Entries of one folder follow each other: the folder made for the one
+        // before is not asked for again.
+        String directory = parent_directory(destination.c_str());
+        if (!directory.is_empty() && directory != made_directory && !create_directory_tree(directory.c_str()))
+            fatal_error("Unable to create directory:\r\n%s\r\n\r\nThe installation program must abort.",
+                        directory.c_str());
+        made_directory = static_cast<String&&>(directory);
+        stored = store_file(destination.c_str(), content, state.problems,
+                            kept_by_date ? Placing::beside_then_replace : Placing::in_place);
+    }
     end_unless_sound(content.finish(), stream, stored ? destination.c_str() : nullptr);
     // The shortcuts are asked for whether or not the file could be written.
     if ((entry.type == ENTRY_NORMAL || entry.type == ENTRY_STARTUP) &&
         (entry.attributes & (ATTR_DESKTOP_SHORTCUT | ATTR_START_MENU_SHORTCUT))) {
-        ShortcutRequest request;
+        ShortcutRequest& request = *shortcut_list.append(static_cast<const ShortcutRequest*>(nullptr));
         request.desktop = entry.attributes & ATTR_DESKTOP_SHORTCUT;
         request.start_menu = entry.attributes & ATTR_START_MENU_SHORTCUT;
         request.startup = entry.type == ENTRY_STARTUP;
         request.target = destination;
         request.label = entry.label;
-        shortcut_list.append(request);
     }
     if (!stored) {
-        report_not_stored(destination);
+        if (!kept)
+            report_not_stored(destination);
         return;
     }
-    if (entry.type == ENTRY_FONT) {
+    if (font) {
         if (!install_font(state, entry))
             return;
         font_added = true;
-    } else if (entry.type != ENTRY_SHARED && !(flags & FLAG_REMOVE_DIRECTORY)) {
+    } else if (!kept_by_date && !(flags & FLAG_REMOVE_DIRECTORY)) {
         record_installed_path(destination.c_str());
     }
     if (!(flags & FLAG_NO_FILE_LIST)) {
