@@ -96,10 +96,10 @@ namespace {
 void agree_to_license(const String& license)
 {
     for (;;) {
-        print_line("Before installing this software, you must agree to the terms of the license\r\nagreement.");
-        print_line("Y) Yes, I agree to the terms.");
-        print_line("N) No, I do not agree to the terms.");
-        print_line("V) View the license agreement.");
+        print_line("Before installing this software, you must agree to the terms of the license\r\nagreement.\n"
+                   "Y) Yes, I agree to the terms.\n"
+                   "N) No, I do not agree to the terms.\n"
+                   "V) View the license agreement.");
         flush_keyboard();
         int key = wait_for_key();
         // Without console input no answer can ever come: that is a No, not a
