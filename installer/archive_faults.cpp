@@ -1,9 +1,7 @@
 #include "installer/archive_faults.h"
 
-#include "archive/archive_layout.h"
 #include "core32/fatal.h"
-#include "system/path_text.h"
-#include "system/system_directories.h"
+#include "installer/setup_archive.h"
 
 void report_corrupt_archive(int code)
 {
@@ -33,10 +31,11 @@ void end_with_archive_fault(const ReadFault& fault)
                     "You should not delete this program or execute it directly.");
     case FaultKind::piece_missing:
     case FaultKind::piece_empty: {
-        String name = join_path(module_directory().c_str(), continuation_name(static_cast<int>(fault.a)).c_str());
-        if (fault.kind == FaultKind::piece_empty)
-            fatal_error("The file %s is empty.", name.c_str());
-        fatal_error("The file %s is missing, and without console input no disk can be asked for.", name.c_str());
+        String name = piece_path(static_cast<int>(fault.a));
+        fatal_error(fault.kind == FaultKind::piece_empty
+                        ? "The file %s is empty."
+                        : "The file %s is missing, and without console input no disk can be asked for.",
+                    name.c_str());
     }
     case FaultKind::none:
         break;

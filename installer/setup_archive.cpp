@@ -32,9 +32,14 @@ private:
 
 } // namespace
 
+String piece_path(int disk)
+{
+    return join_path(module_directory().c_str(), continuation_name(disk).c_str());
+}
+
 ArchiveFile* SetupArchiveFiles::open_piece(int disk)
 {
-    String name = join_path(module_directory().c_str(), continuation_name(disk).c_str());
+    String name = piece_path(disk);
     while (!piece_.file.open_read(name.c_str(), true /*exclusive*/)) {
         at_line_start = false;
         print_format("\r\nPlease insert disk #%d into drive %c: and press any key.", disk,

@@ -40,6 +40,9 @@ private:
     OpenedFile piece_;
 };
 
+// Where the continuation piece of the given number is looked for: beside the program.
+String piece_path(int disk);
+
 // Opens own_path and reads the archive's header (taking the product name when
 // none was given, and automatic mode when the header asks for it).
 void open_archive(InstallState& state);
