@@ -28,17 +28,26 @@
 
 namespace {
 
+// The date of the file at path; the no-date value when there is no such file
+// or its date cannot be read.
+FileDate date_of_file(const char* path)
+{
+    File file;
+    FileDate date;
+    if (file.open_read(path, false /*exclusive*/))
+        date = file.date();
+    return date;
+}
+
 // Puts the bare program into the installation directory as the uninstaller,
 // unless a copy at least as new as the archive is there already.
 void place_uninstaller(InstallState& state)
 {
     state.uninstaller_path = join_path(state.install_dir.c_str(), UNINSTALLER_NAME);
     Buffer stub = read_stub(state);
-    File existing;
-    if (existing.open_read(state.uninstaller_path.c_str(), false /*exclusive*/) &&
-        !existing.date().less_than(state.header.archive_date))
+    FileDate existing = date_of_file(state.uninstaller_path.c_str());
+    if (existing.has_date() && !existing.less_than(state.header.archive_date))
         return;
-    existing.close();
     store_file(state.uninstaller_path.c_str(), stub.data(), stub.size(), state.header.archive_date, state.problems,
                Placing::beside_then_replace);
 }
@@ -51,14 +60,13 @@ bool install_font(InstallState& state, const FileEntry& entry)
     append_font_item(state.font_list, entry.label, entry.name);
     if (add_font(entry.label.c_str(), entry.name.c_str()))
         return true;
-    String failure("Failed to install font: ");
-    failure.append(entry.name);
+    static const char FAILURE[] = "Failed to install font: ";
     if (!automatic_mode) {
-        print_line("");
-        print_text(failure.c_str());
+        print_text("\n");
+        print_text(FAILURE);
+        print_text(entry.name.c_str());
     }
-    failure.append("\r\n\r\n");
-    add_problem(state.problems, failure.c_str());
+    add_problem_about(state.problems, FAILURE, entry.name.c_str(), "\r\n\r\n");
     at_line_start = false;
     return false;
 }
@@ -100,9 +108,9 @@ FileDate take_date_ahead(InstallState& state, int32_t& taken)
     return date;
 }
 
-// The entry's end was checked before anything was stored; a fault now means
-// the archive changed meanwhile, and what was written from it goes. A fault of
-// the data area itself (a piece, the decoding) is the one reported.
+// Every entry was checked before anything was stored; a fault now means the
+// archive changed meanwhile, and what was written from it goes. A fault of the
+// data area itself (a piece, the decoding) is the one reported.
 void end_unless_sound(const ReadFault& fault, const DataAreaStream& stream, const char* written)
 {
     if (!fault)
@@ -256,8 +264,7 @@ void extract_and_store_files(InstallState& state)
     String made_directory;
     for (int32_t i = 0; i < state.header.file_count; ++i) {
         FileEntry entry;
-        if (ReadFault fault = reader.read_head(entry))
-            end_with_archive_fault(stream.fault() ? stream.fault() : fault);
+        end_unless_sound(reader.read_head(entry), stream, nullptr);
         store_entry(state, stream, reader, entry, dates_taken, made_directory, font_added);
     }
     state.files.close();
@@ -270,13 +277,8 @@ bool ask_overwrite_newer(const char* path, const FileDate& date, const char* kin
 {
     if (!date.has_date())
         return true;
-    FileDate existing;
-    {
-        File file;
-        if (!file.open_read(path, false /*exclusive*/) || !file.get_date(existing))
-            return true;
-    }
-    if (existing.less_or_equal(date))
+    FileDate existing = date_of_file(path);
+    if (!existing.has_date() || existing.less_or_equal(date))
         return true;
     if (automatic_mode)
         return false;
