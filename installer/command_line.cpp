@@ -41,7 +41,7 @@ String read_atom(String& line)
     return atom;
 }
 
-String read_switches(String line, Switches& switches)
+String read_switches(String&& line, Switches& switches)
 {
     // Every path returns this one String: the bad atom with its message, or nothing.
     String atom;
