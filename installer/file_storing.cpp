@@ -148,17 +148,15 @@ void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader&
         folder = state.shared_dir.c_str();
     }
 
-    // Not written: refused (reported as not stored) or kept as it is (said nothing of).
-    bool refused = false;
+    // Without the Fonts folder the font would land in the current directory: it
+    // is refused and reported as not stored, by its name (the destination then).
+    String destination = join_path(folder, entry.name.c_str());
+    const bool refused = font && fonts.is_empty();
+    // An existing file kept as it is (nothing is said of it).
     bool kept = false;
-    String destination;
-    if (font && fonts.is_empty()) {
-        // Without the Fonts folder the font would land in the current directory.
+    if (refused) {
         add_problem_format(state.problems, "Unable to create file: %s\r\n\r\n", entry.name.c_str());
-        destination = entry.name;
-        refused = true;
     } else {
-        destination = join_path(folder, entry.name.c_str());
         if (entry.type == ENTRY_SHARED)
             state.shared_file_names.append(entry.name);
         kept = kept_by_date &&
