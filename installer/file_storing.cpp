@@ -139,14 +139,8 @@ void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader&
     // date: only a whole, dated copy replaces it.
     const bool kept_by_date = font || entry.type == ENTRY_SHARED;
     EntryContent content(reader, entry);
-    String fonts;
-    const char* folder = state.install_dir.c_str();
-    if (font) {
-        fonts = fonts_folder();
-        folder = fonts.c_str();
-    } else if (kept_by_date) {
-        folder = state.shared_dir.c_str();
-    }
+    const String fonts = font ? fonts_folder() : String();
+    const char* folder = font ? fonts.c_str() : kept_by_date ? state.shared_dir.c_str() : state.install_dir.c_str();
 
     // Without the Fonts folder the font would land in the current directory: it
     // is refused and reported as not stored, by its name (the destination then).
