@@ -30,15 +30,19 @@ void end_with_archive_fault(const ReadFault& fault)
                     "No Uninstallation parameters were specified.\r\n\r\n"
                     "You should not delete this program or execute it directly.");
     case FaultKind::piece_missing:
-    case FaultKind::piece_empty: {
-        String name = piece_path(static_cast<int>(fault.a));
-        fatal_error(fault.kind == FaultKind::piece_empty
-                        ? "The file %s is empty."
-                        : "The file %s is missing, and without console input no disk can be asked for.",
-                    name.c_str());
-    }
+    case FaultKind::piece_empty:
+        end_with_piece_fault(fault.kind, static_cast<int>(fault.a));
     case FaultKind::none:
         break;
     }
     INTERNAL_ERROR();
+}
+
+void end_with_piece_fault(FaultKind kind, int disk)
+{
+    String name = piece_path(disk);
+    fatal_error(kind == FaultKind::piece_empty
+                    ? "The file %s is empty."
+                    : "The file %s is missing, and without console input no disk can be asked for.",
+                name.c_str());
 }

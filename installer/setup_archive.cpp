@@ -50,7 +50,7 @@ ArchiveFile* SetupArchiveFiles::open_piece(int disk)
             user_abort();
         // Nobody can insert a disk: the run ends instead of asking for ever.
         if (key < 0)
-            end_with_archive_fault(ReadFault::of(FaultKind::piece_missing, disk));
+            end_with_piece_fault(FaultKind::piece_missing, disk);
     }
     return &piece_;
 }
