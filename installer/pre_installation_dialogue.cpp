@@ -81,12 +81,10 @@ void prepare_installation(InstallState& state)
 
     if (!state.install_dir.is_empty())
         return;
-    if (header.default_dir.is_empty()) {
-        state.install_dir = product_name;
-    } else {
-        state.install_dir = header.default_dir;
+    const bool default_given = !header.default_dir.is_empty();
+    state.install_dir = default_given ? header.default_dir : product_name;
+    if (default_given)
         state.install_dir.replace_all("<os>", windows_directory().c_str());
-    }
     complete_path(state.install_dir, program_files_folder_or_die().c_str());
 }
 
