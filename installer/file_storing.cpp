@@ -71,33 +71,6 @@ bool install_font(InstallState& state, const FileEntry& entry)
     return false;
 }
 
-// An entry's content as the data area is decoded; its date follows the content.
-class EntryContent : public FileContent {
-public:
-    EntryContent(EntryReader& reader, FileEntry& entry) : reader_(reader), entry_(entry) {}
-    int32_t next(const uint8_t** bytes) override { return reader_.read_content(bytes, INT32_MAX); }
-    FileDate date() override
-    {
-        finish();
-        return fault_ ? FileDate() : entry_.date;
-    }
-    // Reads the rest of the entry once; its fault, if any, stays.
-    const ReadFault& finish()
-    {
-        if (!finished_) {
-            finished_ = true;
-            fault_ = reader_.finish(entry_);
-        }
-        return fault_;
-    }
-
-private:
-    EntryReader& reader_;
-    FileEntry& entry_;
-    bool finished_ = false;
-    ReadFault fault_;
-};
-
 // The date that check_archive found for the next font or shared entry.
 FileDate take_date_ahead(InstallState& state, int32_t& taken)
 {
@@ -138,7 +111,7 @@ void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader&
     // A font or shared file may be another product's too, and it is kept by its
     // date: only a whole, dated copy replaces it.
     const bool kept_by_date = font || entry.type == ENTRY_SHARED;
-    EntryContent content(reader, entry);
+    FileContent content(reader, entry);
     const String fonts = font ? fonts_folder() : String();
     const char* folder = font ? fonts.c_str() : kept_by_date ? state.shared_dir.c_str() : state.install_dir.c_str();
 
@@ -206,25 +179,6 @@ void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader&
     }
 }
 
-// A file's content held in memory, in one piece.
-class ContentInMemory : public FileContent {
-public:
-    ContentInMemory(const uint8_t* bytes, int32_t size, const FileDate& date) : bytes_(bytes), size_(size), date_(date) {}
-    int32_t next(const uint8_t** bytes) override
-    {
-        *bytes = bytes_;
-        int32_t n = size_;
-        size_ = 0;
-        return n;
-    }
-    FileDate date() override { return date_; }
-
-private:
-    const uint8_t* bytes_;
-    int32_t size_;
-    FileDate date_;
-};
-
 } // namespace
 
 void extract_and_store_files(InstallState& state)
@@ -263,6 +217,33 @@ void extract_and_store_files(InstallState& state)
     if (font_added)
         broadcast_font_change();
     print_line(at_line_start ? "OK" : "\r\n");
+}
+
+int32_t FileContent::next(const uint8_t** bytes)
+{
+    if (reader_)
+        return reader_->read_content(bytes, INT32_MAX);
+    *bytes = bytes_;
+    int32_t n = size_;
+    size_ = 0;
+    return n;
+}
+
+FileDate FileContent::date()
+{
+    finish();
+    return date_;
+}
+
+const ReadFault& FileContent::finish()
+{
+    if (!finished_) {
+        finished_ = true;
+        fault_ = reader_->finish(*entry_);
+        if (!fault_)
+            date_ = entry_->date;
+    }
+    return fault_;
 }
 
 bool ask_overwrite_newer(const char* path, const FileDate& date, const char* kind)
@@ -338,6 +319,6 @@ bool store_file(const char* path, const uint8_t* content, int32_t size, const Fi
 {
     if (size < 0)
         report_corrupt_archive(CORRUPT_NEGATIVE_CONTENT);
-    ContentInMemory in_memory(content, size, date);
+    FileContent in_memory(content, size, date);
     return store_file(path, in_memory, problems, placing);
 }
