@@ -101,9 +101,9 @@ void report_not_stored(const String& what)
     at_line_start = false;
 }
 
-// Stores the entry whose head the reader has read; font_added is set once a
-// font has been registered.
-void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader& reader, FileEntry& entry,
+// Stores the entry whose head has been read, its content coming from content;
+// font_added is set once a font has been registered.
+void store_entry(InstallState& state, const DataAreaStream& stream, FileContent& content, FileEntry& entry,
                  int32_t& dates_taken, String& made_directory, bool& font_added)
 {
     const uint32_t flags = state.header.flags;
@@ -111,7 +111,6 @@ void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader&
     // A font or shared file may be another product's too, and it is kept by its
     // date: only a whole, dated copy replaces it.
     const bool kept_by_date = font || entry.type == ENTRY_SHARED;
-    FileContent content(reader, entry);
     const String fonts = font ? fonts_folder() : String();
     const char* folder = font ? fonts.c_str() : kept_by_date ? state.shared_dir.c_str() : state.install_dir.c_str();
 
@@ -211,7 +210,8 @@ void extract_and_store_files(InstallState& state)
     for (int32_t i = 0; i < state.header.file_count; ++i) {
         FileEntry entry;
         end_unless_sound(reader.read_head(entry), stream, nullptr);
-        store_entry(state, stream, reader, entry, dates_taken, made_directory, font_added);
+        FileContent content(reader, entry);
+        store_entry(state, stream, content, entry, dates_taken, made_directory, font_added);
     }
     state.files.close();
     if (font_added)
