@@ -229,7 +229,7 @@ int32_t FileContent::next(const uint8_t** bytes)
     return n;
 }
 
-FileDate FileContent::date()
+const FileDate& FileContent::date()
 {
     finish();
     return date_;
@@ -286,7 +286,7 @@ bool store_file(const char* path, FileContent& content, String& problems, Placin
             return false;
         }
     }
-    FileDate date = content.date();
+    const FileDate& date = content.date();
     if (date.has_date()) {
         if (!file.open(written.c_str(), false /*read*/, true /*write*/, false /*exclusive*/)) {
             // Undated, it would pass for a newer copy and block the next installation.

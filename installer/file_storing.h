@@ -33,7 +33,7 @@ public:
     int32_t next(const uint8_t** bytes);
     // The date to give the file, asked once all of its content is written; none
     // when the entry's end is faulty.
-    FileDate date();
+    const FileDate& date();
     // Reads the rest of the entry once; its fault, if any, stays. None for a
     // block in memory.
     const ReadFault& finish();
