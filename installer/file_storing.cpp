@@ -232,16 +232,16 @@ int32_t FileContent::next(const uint8_t** bytes)
 const FileDate& FileContent::date()
 {
     finish();
-    return date_;
+    return *date_;
 }
 
 const ReadFault& FileContent::finish()
 {
+    static FileDate no_date; // all zero: in storage that costs nothing in the program file
     if (!finished_) {
         finished_ = true;
         fault_ = reader_->finish(*entry_);
-        if (!fault_)
-            date_ = entry_->date;
+        date_ = fault_ ? &no_date : &entry_->date;
     }
     return fault_;
 }

@@ -23,11 +23,11 @@ class FileContent {
 public:
     // size bytes at bytes, to be dated date.
     FileContent(const uint8_t* bytes, int32_t size, const FileDate& date)
-        : bytes_(bytes), size_(size), date_(date), finished_(true)
+        : reader_(nullptr), bytes_(bytes), size_(size), date_(&date), finished_(true)
     {
     }
     // The content of the entry whose head the reader has read; its date follows the content.
-    FileContent(EntryReader& reader, FileEntry& entry) : reader_(&reader), entry_(&entry) {}
+    FileContent(EntryReader& reader, FileEntry& entry) : reader_(&reader), entry_(&entry), finished_(false) {}
 
     // The next piece, valid until the next call; 0 at the end of the content.
     int32_t next(const uint8_t** bytes);
@@ -39,12 +39,15 @@ public:
     const ReadFault& finish();
 
 private:
-    EntryReader* reader_ = nullptr;
-    FileEntry* entry_ = nullptr;
-    const uint8_t* bytes_ = nullptr;
-    int32_t size_ = 0;
-    FileDate date_;
-    bool finished_ = false;
+    // Each constructor sets what its kind of content uses: the reader (null for
+    // a block) and the entry, or the block; the date with it, or once the entry
+    // is finished.
+    EntryReader* reader_;
+    FileEntry* entry_;
+    const uint8_t* bytes_;
+    int32_t size_;
+    const FileDate* date_;
+    bool finished_;
     ReadFault fault_;
 };
 
