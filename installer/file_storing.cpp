@@ -44,12 +44,11 @@ FileDate date_of_file(const char* path)
 void place_uninstaller(InstallState& state)
 {
     state.uninstaller_path = join_path(state.install_dir.c_str(), UNINSTALLER_NAME);
-    Buffer stub = read_stub(state);
     FileDate existing = date_of_file(state.uninstaller_path.c_str());
     if (existing.has_date() && !existing.less_than(state.header.archive_date))
         return;
-    store_file(state.uninstaller_path.c_str(), stub.data(), stub.size(), state.header.archive_date, state.problems,
-               Placing::beside_then_replace);
+    store_file(state.uninstaller_path.c_str(), state.stub.data(), state.stub.size(), state.header.archive_date,
+               state.problems, Placing::beside_then_replace);
 }
 
 // The font is made known to the system; a refusal is a problem of its own.

@@ -68,9 +68,9 @@ void open_archive(InstallState& state)
         product_name = state.header.product_name;
 }
 
-Buffer read_stub(InstallState& state)
+void read_stub(InstallState& state)
 {
-    Buffer stub;
+    Buffer& stub = state.stub;
     File& file = static_cast<OpenedFile&>(state.files.program()).file;
     if (!file.read_range(0, state.archive.archive_offset, stub))
         report_corrupt_archive(CORRUPT_STUB_UNREADABLE);
@@ -80,7 +80,6 @@ Buffer read_stub(InstallState& state)
     checksum.clear_and_add(stub.data(), stub.size());
     if ((state.header.flags & FLAG_CHECKSUMS) && !checksum.matches(state.header.stub_checksum))
         report_corrupt_archive(CORRUPT_STUB_CHECKSUM);
-    return stub;
 }
 
 void check_archive(InstallState& state)
