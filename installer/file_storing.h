@@ -21,7 +21,8 @@ void extract_and_store_files(InstallState& state);
 // an entry's content as the data area is decoded.
 class FileContent {
 public:
-    // size bytes at bytes, to be dated date.
+    // size bytes at bytes, to be dated date; both are kept by reference and
+    // must outlive the content.
     FileContent(const uint8_t* bytes, int32_t size, const FileDate& date)
         : reader_(nullptr), bytes_(bytes), size_(size), date_(&date), finished_(true)
     {
