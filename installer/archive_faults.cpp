@@ -1,9 +1,7 @@
 #include "installer/archive_faults.h"
 
-#include "archive/archive_layout.h"
 #include "core32/fatal.h"
-#include "system/path_text.h"
-#include "system/system_directories.h"
+#include "installer/setup_archive.h"
 
 void report_corrupt_archive(int code)
 {
@@ -32,14 +30,19 @@ void end_with_archive_fault(const ReadFault& fault)
                     "No Uninstallation parameters were specified.\r\n\r\n"
                     "You should not delete this program or execute it directly.");
     case FaultKind::piece_missing:
-    case FaultKind::piece_empty: {
-        String name = join_path(module_directory().c_str(), continuation_name(static_cast<int>(fault.a)).c_str());
-        if (fault.kind == FaultKind::piece_empty)
-            fatal_error("The file %s is empty.", name.c_str());
-        fatal_error("The file %s is missing, and without console input no disk can be asked for.", name.c_str());
-    }
+    case FaultKind::piece_empty:
+        end_with_piece_fault(fault.kind, static_cast<int>(fault.a));
     case FaultKind::none:
         break;
     }
     INTERNAL_ERROR();
+}
+
+void end_with_piece_fault(FaultKind kind, int disk)
+{
+    String name = piece_path(disk);
+    fatal_error(kind == FaultKind::piece_empty
+                    ? "The file %s is empty."
+                    : "The file %s is missing, and without console input no disk can be asked for.",
+                name.c_str());
 }

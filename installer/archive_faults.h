@@ -9,3 +9,7 @@
 
 // Fatal: the corrupt-archive message with the code.
 [[noreturn]] void report_corrupt_archive(int code);
+
+// Fatal: the message of a continuation piece that is missing or empty (kind
+// piece_missing or piece_empty), with the piece's path.
+[[noreturn]] void end_with_piece_fault(FaultKind kind, int disk);

@@ -41,45 +41,49 @@ String read_atom(String& line)
     return atom;
 }
 
-String read_switches(String line, Switches& switches)
+String read_switches(String&& line, Switches& switches)
 {
+    // Every path returns this one String: the bad atom with its message, or nothing.
+    String atom;
     for (int count = 0; count < MAX_COMMAND_LINE_ATOMS; ++count) {
-        String rest = read_atom(line);
-        if (!rest.strip_first_char_of("/-")) {
-            rest.insert("Unexpected command line parameter:\n", 0);
-            return rest;
-        }
-
-        // The value of /d:, /n: and /u: loses one pair of enclosing quotes.
-        String value = rest;
-        if (rest.compare_no_case("A") == 0) {
+        atom = read_atom(line);
+        const char* error = nullptr;
+        String* value = nullptr; // the text that the switch names
+        if (!atom.strip_first_char_of("/-")) {
+            error = "Unexpected command line parameter:\n";
+        } else if (atom.compare_no_case("A") == 0) {
             switches.automatic = true;
-        } else if (rest.compare_no_case("E") == 0) {
+        } else if (atom.compare_no_case("E") == 0) {
             switches.exit_codes = true;
-        } else if (value.remove_prefix_no_case("D:")) {
-            value.strip_enclosing(QUOTE);
-            switches.install_dir = value;
+        } else if (atom.remove_prefix_no_case("D:")) {
+            value = &switches.install_dir;
             switches.install_dir_given = true;
-        } else if (value.remove_prefix_no_case("N:")) {
-            value.strip_enclosing(QUOTE);
-            switches.product_name = value;
-            switches.product_name_given = true;
-        } else if (value.remove_prefix_no_case("U")) {
+        } else if (atom.remove_prefix_no_case("N:")) {
+            value = &switches.product_name;
+        } else if (atom.remove_prefix_no_case("U")) {
             switches.uninstall = true;
-            if (value.strip_first_char(':')) {
-                value.strip_enclosing(QUOTE);
-                switches.product_name = value;
+            if (atom.strip_first_char(':'))
+                value = &switches.product_name;
+        } else if (!atom.is_empty()) {
+            error = "Illegal command line atom:\n";
+        }
+        if (error) {
+            atom.insert(error, 0);
+            return atom;
+        }
+        if (value) {
+            // The value of /d:, /n: and /u: loses one pair of enclosing quotes.
+            atom.strip_enclosing(QUOTE);
+            *value = atom;
+            if (value == &switches.product_name)
                 switches.product_name_given = true;
-            }
-        } else if (!rest.is_empty()) {
-            rest.insert("Illegal command line atom:\n", 0);
-            return rest;
         }
 
         if (line.is_empty())
             break;
     }
-    return String();
+    atom.clear();
+    return atom;
 }
 
 void usage_error(const char* message)

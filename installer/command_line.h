@@ -25,9 +25,10 @@ String join_command_line(int argc, const char* const* argv);
 // may stand anywhere in an atom and lose their quotes.
 String read_atom(String& line);
 
-// Reads the switches of a non-empty line into switches. Returns the message for
-// the usage error of the first bad atom, or an empty text when all were good.
-String read_switches(String line, Switches& switches);
+// Reads the switches of a non-empty line into switches, taking the atoms off
+// the line. Returns the message for the usage error of the first bad atom, or
+// an empty text when all were good.
+String read_switches(String&& line, Switches& switches);
 
 // The usage error: the message and the usage text in the fatal-error frame.
 [[noreturn]] void usage_error(const char* message);

@@ -17,38 +17,18 @@ namespace {
 // How many numbered names view_text tries when the plain name is taken.
 constexpr int TEMP_NAME_TRIES = 99;
 
-// The first name in the temporary directory that no file holds: the plain name,
-// then "1-name", "2-name" and so on. Empty when the temporary directory is not
-// known or every name is taken.
-String free_temp_path(const char* name)
-{
-    String directory = temp_directory();
-    if (directory.is_empty())
-        return String();
-    String path = join_path(directory.c_str(), name);
-    for (int number = 1; file_exists(path.c_str()); number++) {
-        if (number > TEMP_NAME_TRIES)
-            return String();
-        String numbered;
-        numbered.format("%d-%s", number, name);
-        path = join_path(directory.c_str(), numbered.c_str());
-    }
-    return path;
-}
-
 } // namespace
 
 String log_record_head(const char* product, const char* date_time, bool reinstall,
                        const char* directory, const char* product_version)
 {
-    String head;
-    head.format("\r\nInstallation log for: %s\r\n", product);
-    head.append_format("Install date: %s\r\n", date_time);
-    head.append_format("Install type: %s\r\n", reinstall ? "Reinstall" : "New");
-    head.append_format("Install location: %s\r\n", directory);
-    head.append_format("Product version: %s\r\n", product_version);
-    head.append_format("Installer version: %.1f\r\n", program_version);
-    head.append("\r\n");
+    // The product's name is joined, not formatted: given by /n:, it may be as
+    // long as the command line.
+    String head("\r\nInstallation log for: ");
+    head.append(product);
+    head.append_format("\r\nInstall date: %s\r\nInstall type: %s\r\nInstall location: %s\r\n"
+                       "Product version: %s\r\nInstaller version: %.1f\r\n\r\n",
+                       date_time, reinstall ? "Reinstall" : "New", directory, product_version, program_version);
     return head;
 }
 
@@ -62,14 +42,13 @@ bool finish_installation(String problems, const char* directory, uint32_t produc
 
     if (report) {
         if (had_problems) {
-            String message("Installation has been completed with partial success.   "
-                           "The installation log is stored at:\r\n");
-            message.append(log_path);
-            if (!automatic_mode)
-                message.append("\r\n\r\nDo you wish to view the log? ");
-            print_text(message.c_str());
-            if (!automatic_mode)
+            print_text("Installation has been completed with partial success.   "
+                       "The installation log is stored at:\r\n");
+            print_text(log_path.c_str());
+            if (!automatic_mode) {
+                print_text("\r\n\r\nDo you wish to view the log? ");
                 view_log = ask_yes_no();
+            }
         } else {
             problems.append("Success\r\n\r\n");
             print_line("Installation has been completed successfully.");
@@ -102,11 +81,22 @@ void view_document(const char* path)
 
 void view_text(const char* name, const String& text)
 {
-    String path = free_temp_path(name);
-    if (path.is_empty() || !write_file(path.c_str(), text.c_str())) {
-        if (path.is_empty())
-            path = join_path(temp_directory().c_str(), name);
+    // The first name in the temporary directory that no file holds: the plain
+    // name, then "1-name", "2-name" and so on. None when the temporary directory
+    // is not known or every name is taken; the plain name is then reported.
+    String directory = temp_directory();
+    String path = join_path(directory.c_str(), name);
+    bool free = !directory.is_empty();
+    for (int number = 1; free && file_exists(path.c_str()); number++) {
+        String numbered;
+        if (number <= TEMP_NAME_TRIES)
+            numbered.format("%d-%s", number, name);
         else
+            free = false;
+        path = join_path(directory.c_str(), free ? numbered.c_str() : name);
+    }
+    if (!free || !write_file(path.c_str(), text.c_str())) {
+        if (free)
             delete_file(path.c_str()); // a part written before the failure; the name was free
         print_message("Unable to create file '%s'\r\n", path.c_str());
         return;

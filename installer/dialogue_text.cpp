@@ -32,16 +32,18 @@ int expand_welcome_text(const String& text, int start, const char* product, cons
             at += count;
             continue;
         }
+        // A placeholder gives its value; any other '<' stands for itself.
+        const char* value = "<";
+        int taken = 1;
         if (std::strncmp(text.c_str() + at, PRODUCT, sizeof PRODUCT - 1) == 0) {
-            out.append(product);
-            at += sizeof PRODUCT - 1;
+            value = product;
+            taken = sizeof PRODUCT - 1;
         } else if (std::strncmp(text.c_str() + at, OS, sizeof OS - 1) == 0) {
-            out.append(os);
-            at += sizeof OS - 1;
-        } else {
-            out.append_char('<');
-            ++at;
+            value = os;
+            taken = sizeof OS - 1;
         }
+        out.append(value);
+        at += taken;
     }
     return at;
 }

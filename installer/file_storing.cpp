@@ -28,19 +28,27 @@
 
 namespace {
 
+// The date of the file at path; the no-date value when there is no such file
+// or its date cannot be read.
+FileDate date_of_file(const char* path)
+{
+    File file;
+    FileDate date;
+    if (file.open_read(path, false /*exclusive*/))
+        date = file.date();
+    return date;
+}
+
 // Puts the bare program into the installation directory as the uninstaller,
 // unless a copy at least as new as the archive is there already.
 void place_uninstaller(InstallState& state)
 {
     state.uninstaller_path = join_path(state.install_dir.c_str(), UNINSTALLER_NAME);
-    Buffer stub = read_stub(state);
-    File existing;
-    if (existing.open_read(state.uninstaller_path.c_str(), false /*exclusive*/) &&
-        !existing.date().less_than(state.header.archive_date))
+    FileDate existing = date_of_file(state.uninstaller_path.c_str());
+    if (existing.has_date() && !existing.less_than(state.header.archive_date))
         return;
-    existing.close();
-    store_file(state.uninstaller_path.c_str(), stub.data(), stub.size(), state.header.archive_date, state.problems,
-               Placing::beside_then_replace);
+    store_file(state.uninstaller_path.c_str(), state.stub.data(), state.stub.size(), state.header.archive_date,
+               state.problems, Placing::beside_then_replace);
 }
 
 // The font is made known to the system; a refusal is a problem of its own.
@@ -51,44 +59,16 @@ bool install_font(InstallState& state, const FileEntry& entry)
     append_font_item(state.font_list, entry.label, entry.name);
     if (add_font(entry.label.c_str(), entry.name.c_str()))
         return true;
-    String failure("Failed to install font: ");
-    failure.append(entry.name);
+    static const char FAILURE[] = "Failed to install font: ";
     if (!automatic_mode) {
-        print_line("");
-        print_text(failure.c_str());
+        print_text("\n");
+        print_text(FAILURE);
+        print_text(entry.name.c_str());
     }
-    failure.append("\r\n\r\n");
-    add_problem(state.problems, failure.c_str());
+    add_problem_about(state.problems, FAILURE, entry.name.c_str(), "\r\n\r\n");
     at_line_start = false;
     return false;
 }
-
-// An entry's content as the data area is decoded; its date follows the content.
-class EntryContent : public FileContent {
-public:
-    EntryContent(EntryReader& reader, FileEntry& entry) : reader_(reader), entry_(entry) {}
-    int32_t next(const uint8_t** bytes) override { return reader_.read_content(bytes, INT32_MAX); }
-    FileDate date() override
-    {
-        finish();
-        return fault_ ? FileDate() : entry_.date;
-    }
-    // Reads the rest of the entry once; its fault, if any, stays.
-    const ReadFault& finish()
-    {
-        if (!finished_) {
-            finished_ = true;
-            fault_ = reader_.finish(entry_);
-        }
-        return fault_;
-    }
-
-private:
-    EntryReader& reader_;
-    FileEntry& entry_;
-    bool finished_ = false;
-    ReadFault fault_;
-};
 
 // The date that check_archive found for the next font or shared entry.
 FileDate take_date_ahead(InstallState& state, int32_t& taken)
@@ -100,9 +80,9 @@ FileDate take_date_ahead(InstallState& state, int32_t& taken)
     return date;
 }
 
-// The entry's end was checked before anything was stored; a fault now means
-// the archive changed meanwhile, and what was written from it goes. A fault of
-// the data area itself (a piece, the decoding) is the one reported.
+// Every entry was checked before anything was stored; a fault now means the
+// archive changed meanwhile, and what was written from it goes. A fault of the
+// data area itself (a piece, the decoding) is the one reported.
 void end_unless_sound(const ReadFault& fault, const DataAreaStream& stream, const char* written)
 {
     if (!fault)
@@ -120,75 +100,69 @@ void report_not_stored(const String& what)
     at_line_start = false;
 }
 
-// Stores the entry whose head the reader has read; font_added is set once a
-// font has been registered.
-void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader& reader, FileEntry& entry,
+// Stores the entry whose head has been read, its content coming from content;
+// font_added is set once a font has been registered.
+void store_entry(InstallState& state, const DataAreaStream& stream, FileContent& content, FileEntry& entry,
                  int32_t& dates_taken, String& made_directory, bool& font_added)
 {
     const uint32_t flags = state.header.flags;
-    EntryContent content(reader, entry);
-    String destination;
-    switch (entry.type) {
-    case ENTRY_FONT:
-    case ENTRY_SHARED: {
-        bool font = entry.type == ENTRY_FONT;
-        String folder = font ? fonts_folder() : state.shared_dir;
-        // Without the Fonts folder the font would land in the current directory.
-        if (font && folder.is_empty()) {
-            add_problem_format(state.problems, "Unable to create file: %s\r\n\r\n", entry.name.c_str());
-            end_unless_sound(content.finish(), stream, nullptr);
-            report_not_stored(entry.name);
-            return;
-        }
-        destination = join_path(folder.c_str(), entry.name.c_str());
-        if (!font)
-            state.shared_file_names.append(entry.name);
-        if (!ask_overwrite_newer(destination.c_str(), take_date_ahead(state, dates_taken), font ? "font" : "shared")) {
-            end_unless_sound(content.finish(), stream, nullptr);
-            return;
-        }
-        break;
-    }
-    default:
-        destination = join_path(state.install_dir.c_str(), entry.name.c_str());
-        break;
-    }
-
-    // A bare name (a shared file of a product without a shared directory) lands
-    // in the current directory, which stands already.
-    // Entries of one folder follow each other: the folder made for the one
-    // before is not asked for again.
-    String directory = parent_directory(destination.c_str());
-    if (!directory.is_empty() && directory != made_directory && !create_directory_tree(directory.c_str()))
-        fatal_error("Unable to create directory:\r\n%s\r\n\r\nThe installation program must abort.", directory.c_str());
-    made_directory = directory;
-
+    const bool font = entry.type == ENTRY_FONT;
     // A font or shared file may be another product's too, and it is kept by its
     // date: only a whole, dated copy replaces it.
-    const bool kept_by_date = entry.type == ENTRY_FONT || entry.type == ENTRY_SHARED;
-    bool stored = store_file(destination.c_str(), content, state.problems,
-                             kept_by_date ? Placing::beside_then_replace : Placing::in_place);
+    const bool kept_by_date = font || entry.type == ENTRY_SHARED;
+    const String fonts = font ? fonts_folder() : String();
+    const char* folder = font ? fonts.c_str() : kept_by_date ? state.shared_dir.c_str() : state.install_dir.c_str();
+
+    // Without the Fonts folder the font would land in the current directory: it
+    // is refused and reported as not stored, by its name (the destination then).
+    String destination = join_path(folder, entry.name.c_str());
+    const bool refused = font && fonts.is_empty();
+    // An existing file kept as it is (nothing is said of it).
+    bool kept = false;
+    if (refused) {
+        add_problem_format(state.problems, "Unable to create file: %s\r\n\r\n", entry.name.c_str());
+    } else {
+        if (entry.type == ENTRY_SHARED)
+            state.shared_file_names.append(entry.name);
+        kept = kept_by_date &&
+               !ask_overwrite_newer(destination.c_str(), take_date_ahead(state, dates_taken), font ? "font" : "shared");
+    }
+
+    bool stored = false;
+    if (!refused && !kept) {
+        // A bare name (a shared file of a product without a shared directory) lands
+        // in the current directory, which stands already.
+        // Entries of one folder follow each other: the folder made for the one
+        // before is not asked for again.
+        String directory = parent_directory(destination.c_str());
+        if (!directory.is_empty() && directory != made_directory && !create_directory_tree(directory.c_str()))
+            fatal_error("Unable to create directory:\r\n%s\r\n\r\nThe installation program must abort.",
+                        directory.c_str());
+        made_directory = static_cast<String&&>(directory);
+        stored = store_file(destination.c_str(), content, state.problems,
+                            kept_by_date ? Placing::beside_then_replace : Placing::in_place);
+    }
     end_unless_sound(content.finish(), stream, stored ? destination.c_str() : nullptr);
     // The shortcuts are asked for whether or not the file could be written.
     if ((entry.type == ENTRY_NORMAL || entry.type == ENTRY_STARTUP) &&
         (entry.attributes & (ATTR_DESKTOP_SHORTCUT | ATTR_START_MENU_SHORTCUT))) {
-        ShortcutRequest request;
+        ShortcutRequest& request = *shortcut_list.append(static_cast<const ShortcutRequest*>(nullptr));
         request.desktop = entry.attributes & ATTR_DESKTOP_SHORTCUT;
         request.start_menu = entry.attributes & ATTR_START_MENU_SHORTCUT;
         request.startup = entry.type == ENTRY_STARTUP;
         request.target = destination;
         request.label = entry.label;
-        shortcut_list.append(request);
     }
     if (!stored) {
-        report_not_stored(destination);
+        if (!kept)
+            report_not_stored(destination);
         return;
     }
-    if (entry.type == ENTRY_FONT) {
+    if (font) {
         if (!install_font(state, entry))
             return;
         font_added = true;
-    } else if (entry.type != ENTRY_SHARED && !(flags & FLAG_REMOVE_DIRECTORY)) {
+    } else if (!kept_by_date && !(flags & FLAG_REMOVE_DIRECTORY)) {
         record_installed_path(destination.c_str());
     }
     if (!(flags & FLAG_NO_FILE_LIST)) {
@@ -202,25 +176,6 @@ void store_entry(InstallState& state, const DataAreaStream& stream, EntryReader&
         at_line_start = false;
     }
 }
-
-// A file's content held in memory, in one piece.
-class ContentInMemory : public FileContent {
-public:
-    ContentInMemory(const uint8_t* bytes, int32_t size, const FileDate& date) : bytes_(bytes), size_(size), date_(date) {}
-    int32_t next(const uint8_t** bytes) override
-    {
-        *bytes = bytes_;
-        int32_t n = size_;
-        size_ = 0;
-        return n;
-    }
-    FileDate date() override { return date_; }
-
-private:
-    const uint8_t* bytes_;
-    int32_t size_;
-    FileDate date_;
-};
 
 } // namespace
 
@@ -253,9 +208,9 @@ void extract_and_store_files(InstallState& state)
     String made_directory;
     for (int32_t i = 0; i < state.header.file_count; ++i) {
         FileEntry entry;
-        if (ReadFault fault = reader.read_head(entry))
-            end_with_archive_fault(stream.fault() ? stream.fault() : fault);
-        store_entry(state, stream, reader, entry, dates_taken, made_directory, font_added);
+        end_unless_sound(reader.read_head(entry), stream, nullptr);
+        FileContent content(reader, entry);
+        store_entry(state, stream, content, entry, dates_taken, made_directory, font_added);
     }
     state.files.close();
     if (font_added)
@@ -263,17 +218,39 @@ void extract_and_store_files(InstallState& state)
     print_line(at_line_start ? "OK" : "\r\n");
 }
 
+int32_t FileContent::next(const uint8_t** bytes)
+{
+    if (reader_)
+        return reader_->read_content(bytes, INT32_MAX);
+    *bytes = bytes_;
+    int32_t n = size_;
+    size_ = 0;
+    return n;
+}
+
+const FileDate& FileContent::date()
+{
+    finish();
+    return *date_;
+}
+
+const ReadFault& FileContent::finish()
+{
+    static FileDate no_date; // all zero: in storage that costs nothing in the program file
+    if (!finished_) {
+        finished_ = true;
+        fault_ = reader_->finish(*entry_);
+        date_ = fault_ ? &no_date : &entry_->date;
+    }
+    return fault_;
+}
+
 bool ask_overwrite_newer(const char* path, const FileDate& date, const char* kind)
 {
     if (!date.has_date())
         return true;
-    FileDate existing;
-    {
-        File file;
-        if (!file.open_read(path, false /*exclusive*/) || !file.get_date(existing))
-            return true;
-    }
-    if (existing.less_or_equal(date))
+    FileDate existing = date_of_file(path);
+    if (!existing.has_date() || existing.less_or_equal(date))
         return true;
     if (automatic_mode)
         return false;
@@ -308,7 +285,7 @@ bool store_file(const char* path, FileContent& content, String& problems, Placin
             return false;
         }
     }
-    FileDate date = content.date();
+    const FileDate& date = content.date();
     if (date.has_date()) {
         if (!file.open(written.c_str(), false /*read*/, true /*write*/, false /*exclusive*/)) {
             // Undated, it would pass for a newer copy and block the next installation.
@@ -341,6 +318,6 @@ bool store_file(const char* path, const uint8_t* content, int32_t size, const Fi
 {
     if (size < 0)
         report_corrupt_archive(CORRUPT_NEGATIVE_CONTENT);
-    ContentInMemory in_memory(content, size, date);
+    FileContent in_memory(content, size, date);
     return store_file(path, in_memory, problems, placing);
 }

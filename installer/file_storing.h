@@ -2,6 +2,8 @@
 // directory, the shared directory and the Fonts folder.
 #pragma once
 
+#include "archive/file_entry.h"
+#include "archive/read_fault.h"
 #include "core32/buffer.h"
 #include "core32/string.h"
 #include "system/file_date.h"
@@ -15,16 +17,39 @@ struct InstallState;
 // are fatal; the others go to problems.
 void extract_and_store_files(InstallState& state);
 
-// The bytes of a file to store, handed over in pieces.
+// The bytes of a file to store, handed over in pieces: a block in memory, or
+// an entry's content as the data area is decoded.
 class FileContent {
 public:
-    // The next piece, valid until the next call; 0 at the end of the content.
-    virtual int32_t next(const uint8_t** bytes) = 0;
-    // The date to give the file, asked once all of its content is written.
-    virtual FileDate date() = 0;
+    // size bytes at bytes, to be dated date; both are kept by reference and
+    // must outlive the content.
+    FileContent(const uint8_t* bytes, int32_t size, const FileDate& date)
+        : reader_(nullptr), bytes_(bytes), size_(size), date_(&date), finished_(true)
+    {
+    }
+    // The content of the entry whose head the reader has read; its date follows the content.
+    FileContent(EntryReader& reader, FileEntry& entry) : reader_(&reader), entry_(&entry), finished_(false) {}
 
-protected:
-    ~FileContent() = default;
+    // The next piece, valid until the next call; 0 at the end of the content.
+    int32_t next(const uint8_t** bytes);
+    // The date to give the file, asked once all of its content is written; none
+    // when the entry's end is faulty.
+    const FileDate& date();
+    // Reads the rest of the entry once; its fault, if any, stays. None for a
+    // block in memory.
+    const ReadFault& finish();
+
+private:
+    // Each constructor sets what its kind of content uses: the reader (null for
+    // a block) and the entry, or the block; the date with it, or once the entry
+    // is finished.
+    EntryReader* reader_;
+    FileEntry* entry_;
+    const uint8_t* bytes_;
+    int32_t size_;
+    const FileDate* date_;
+    bool finished_;
+    ReadFault fault_;
 };
 
 // true when the file at path may be written with a file of the given date:

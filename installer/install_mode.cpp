@@ -1,5 +1,4 @@
 #include "core32/fatal.h"
-#include "core32/kept_until_exit.h"
 #include "installer/banners.h"
 #include "installer/file_storing.h"
 #include "installer/pre_installation_dialogue.h"
@@ -10,11 +9,15 @@
 #include "installer/modes.h"
 #include "system/path_text.h"
 
+#include <new>
+
 void run_install_mode(const char* argv0, const String& install_dir)
 {
-    // The state lives until the process ends: every phase ends the process itself.
-    static KeptUntilExit<InstallState> kept;
-    InstallState& state = kept.value;
+    // The state lives until the process ends: every phase ends the process
+    // itself. It is built here, once, in storage that costs nothing in the
+    // program file, and never destroyed (no exit handler is registered for it).
+    alignas(InstallState) static unsigned char storage[sizeof(InstallState)];
+    InstallState& state = *new (storage) InstallState();
 
     print_installer_banner();
     state.install_dir = install_dir;

@@ -4,6 +4,7 @@
 #include "archive/archive_layout.h"
 #include "archive/data_area_stream.h"
 #include "installer/setup_archive.h"
+#include "core32/buffer.h"
 #include "core32/collections.h"
 #include "core32/growing_block.h"
 #include "core32/string.h"
@@ -16,6 +17,7 @@ struct InstallState {
     SetupArchiveFiles files;   // the program file and the continuation piece open
     ArchiveLayout archive;     // where the archive's parts stand, and its header
     ArchiveHeader& header = archive.header;
+    Buffer stub;               // the bare program, read and checked with the archive; placed as the uninstaller
     StreamBuffers stream_buffers; // the check and the storing read the data area through the same buffers
     // The dates of the font and shared entries, in archive order: the question
     // about a newer copy comes before the content, and the date after it.

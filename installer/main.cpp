@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     String line = join_command_line(argc, argv);
     Switches switches;
     if (!line.is_empty()) {
-        String error = read_switches(line, switches);
+        String error = read_switches(static_cast<String&&>(line), switches);
         distinct_exit_codes = switches.exit_codes;
         if (!error.is_empty())
             usage_error(error.c_str());

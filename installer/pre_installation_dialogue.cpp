@@ -81,12 +81,10 @@ void prepare_installation(InstallState& state)
 
     if (!state.install_dir.is_empty())
         return;
-    if (header.default_dir.is_empty()) {
-        state.install_dir = product_name;
-    } else {
-        state.install_dir = header.default_dir;
+    const bool default_given = !header.default_dir.is_empty();
+    state.install_dir = default_given ? header.default_dir : product_name;
+    if (default_given)
         state.install_dir.replace_all("<os>", windows_directory().c_str());
-    }
     complete_path(state.install_dir, program_files_folder_or_die().c_str());
 }
 
@@ -96,10 +94,10 @@ namespace {
 void agree_to_license(const String& license)
 {
     for (;;) {
-        print_line("Before installing this software, you must agree to the terms of the license\r\nagreement.");
-        print_line("Y) Yes, I agree to the terms.");
-        print_line("N) No, I do not agree to the terms.");
-        print_line("V) View the license agreement.");
+        print_line("Before installing this software, you must agree to the terms of the license\r\nagreement.\n"
+                   "Y) Yes, I agree to the terms.\n"
+                   "N) No, I do not agree to the terms.\n"
+                   "V) View the license agreement.");
         flush_keyboard();
         int key = wait_for_key();
         // Without console input no answer can ever come: that is a No, not a

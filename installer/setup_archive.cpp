@@ -32,9 +32,14 @@ private:
 
 } // namespace
 
+String piece_path(int disk)
+{
+    return join_path(module_directory().c_str(), continuation_name(disk).c_str());
+}
+
 ArchiveFile* SetupArchiveFiles::open_piece(int disk)
 {
-    String name = join_path(module_directory().c_str(), continuation_name(disk).c_str());
+    String name = piece_path(disk);
     while (!piece_.file.open_read(name.c_str(), true /*exclusive*/)) {
         at_line_start = false;
         print_format("\r\nPlease insert disk #%d into drive %c: and press any key.", disk,
@@ -45,7 +50,7 @@ ArchiveFile* SetupArchiveFiles::open_piece(int disk)
             user_abort();
         // Nobody can insert a disk: the run ends instead of asking for ever.
         if (key < 0)
-            end_with_archive_fault(ReadFault::of(FaultKind::piece_missing, disk));
+            end_with_piece_fault(FaultKind::piece_missing, disk);
     }
     return &piece_;
 }
@@ -63,9 +68,9 @@ void open_archive(InstallState& state)
         product_name = state.header.product_name;
 }
 
-Buffer read_stub(InstallState& state)
+void read_stub(InstallState& state)
 {
-    Buffer stub;
+    Buffer& stub = state.stub;
     File& file = static_cast<OpenedFile&>(state.files.program()).file;
     if (!file.read_range(0, state.archive.archive_offset, stub))
         report_corrupt_archive(CORRUPT_STUB_UNREADABLE);
@@ -75,7 +80,6 @@ Buffer read_stub(InstallState& state)
     checksum.clear_and_add(stub.data(), stub.size());
     if ((state.header.flags & FLAG_CHECKSUMS) && !checksum.matches(state.header.stub_checksum))
         report_corrupt_archive(CORRUPT_STUB_CHECKSUM);
-    return stub;
 }
 
 void check_archive(InstallState& state)

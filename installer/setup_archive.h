@@ -40,15 +40,19 @@ private:
     OpenedFile piece_;
 };
 
+// Where the continuation piece of the given number is looked for: beside the program.
+String piece_path(int disk);
+
 // Opens own_path and reads the archive's header (taking the product name when
 // none was given, and automatic mode when the header asks for it).
 void open_archive(InstallState& state);
 
 // Checks everything the installation will take from the archive before anything
-// is made on the machine: the stub (with FLAG_UNINSTALLABLE), every piece of the
-// data area, its decoding and every entry with its rules and checksum.
+// is made on the machine: the stub (with FLAG_UNINSTALLABLE; kept in state.stub
+// for the uninstaller), every piece of the data area, its decoding and every
+// entry with its rules and checksum.
 void check_archive(InstallState& state);
 
-// The bare program in front of the archive (corrupt codes 30 and 40), with the
-// PE header fields that signing sets cleared.
-Buffer read_stub(InstallState& state);
+// Reads into stub the bare program in front of the archive (corrupt codes 30
+// and 40), with the PE header fields that signing sets cleared.
+void read_stub(InstallState& state);
