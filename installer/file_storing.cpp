@@ -117,6 +117,9 @@ void store_entry(InstallState& state, const DataAreaStream& stream, FileContent&
     // is refused and reported as not stored, by its name (the destination then).
     String destination = join_path(folder, entry.name.c_str());
     const bool refused = font && fonts.is_empty();
+    // Every font and shared entry has its date among those read ahead, stored
+    // or not: taken in turn, each later one stays its own.
+    const FileDate date = kept_by_date ? take_date_ahead(state, dates_taken) : FileDate();
     // An existing file kept as it is (nothing is said of it).
     bool kept = false;
     if (refused) {
@@ -124,8 +127,7 @@ void store_entry(InstallState& state, const DataAreaStream& stream, FileContent&
     } else {
         if (entry.type == ENTRY_SHARED)
             state.shared_file_names.append(entry.name);
-        kept = kept_by_date &&
-               !ask_overwrite_newer(destination.c_str(), take_date_ahead(state, dates_taken), font ? "font" : "shared");
+        kept = kept_by_date && !ask_overwrite_newer(destination.c_str(), date, font ? "font" : "shared");
     }
 
     bool stored = false;

@@ -401,3 +401,50 @@ TEST_P(InjectedFault, IsReportedLosesNothingAndASecondRunEndsTheJob)
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, InjectedFault, testing::ValuesIn(SHARDS), shard_name);
+
+// A font that cannot be stored because the Fonts folder cannot be read still
+// has its date in the dates read ahead with the archive: the shared file after
+// it is weighed against its own date, not the font's. Here a copy on the disk
+// that is newer than the shared file (2022 against 2020) but older than the
+// font (2024) must stay.
+TEST(InjectedFaultAt, TheFontsFolderUnreadTheNextSharedFileIsWeighedByItsOwnDate)
+{
+    SampleProduct product("fault-font-date");
+    product.remove_everything();
+    SampleOptions options;
+    options.stub = QV_SETUP_WITH_FAULTS;
+    options.shared = false; // the shared file comes after the font instead
+    options.extra_files = "[[file]]\nsource = \"scenario.dll\"\ndestination = \"scenario.dll\"\ntype = \"shared\"\n"
+                          "date = \"2020-01-01 12:00:00\"\n";
+    const std::string setup = product.build(options);
+    const std::string shared = linux_path(product.shared_file());
+    const auto place_newer_copy = [&] {
+        std::filesystem::create_directories(linux_path(product.shared_dir()));
+        write_file(shared, "a newer copy");
+        set_stamp(shared, 2022, 1, 1);
+    };
+
+    // Where the program reads the Fonts folder for the font: the read of the
+    // shell folders just before the font's file is opened.
+    place_newer_copy();
+    FaultedRun clean = run_with_fault(setup, {"/a", "/e"}, 0, false);
+    ASSERT_EQ(clean.ended.exit_code, 0) << clean.ended.output;
+    long fonts_read = 0;
+    for (size_t i = 0; i + 1 < clean.calls.size() && fonts_read == 0; ++i) {
+        if (clean.calls[i].find("Shell Folders") != std::string::npos &&
+            clean.calls[i + 1].find(product.font_file) != std::string::npos)
+            fonts_read = std::strtol(clean.calls[i].c_str(), nullptr, 10);
+    }
+    ASSERT_GT(fonts_read, 0);
+    EXPECT_TRUE(read_file(shared) == "a newer copy") << "the newer copy was replaced";
+    product.remove_everything();
+
+    place_newer_copy();
+    FaultedRun faulted = run_with_fault(setup, {"/a", "/e"}, fonts_read, false);
+    show_if_debugging("the Fonts folder unread", faulted.ended, faulted.calls);
+    EXPECT_EQ(faulted.ended.exit_code, 2) << faulted.ended.output;
+    EXPECT_NE(faulted.ended.output.find("Failed to store: " + product.font_file), std::string::npos)
+        << faulted.ended.output;
+    EXPECT_TRUE(read_file(shared) == "a newer copy") << "the newer copy was replaced";
+    product.remove_everything();
+}

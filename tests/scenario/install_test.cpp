@@ -14,7 +14,6 @@
 #include <regex>
 #include <string>
 #include <sys/stat.h>
-#include <utime.h>
 #include <vector>
 
 using namespace scenario;
@@ -277,20 +276,6 @@ TEST(Installation, InteractiveThroughEveryQuestionAndEveryDirectoryRefusal)
                             "exit [\"" + product.shared_dir() + "\"]\r\n" + as_console_text("\n");
     EXPECT_EQ(output.substr(output.size() - std::min(output.size(), end.size())), end);
     expect_installed(product, 0x8e4);
-}
-
-// Gives a file on the Linux side a last-write time (local time).
-void set_stamp(const std::string& linux_file, int year, int month, int day)
-{
-    std::tm moment{};
-    moment.tm_year = year - 1900;
-    moment.tm_mon = month - 1;
-    moment.tm_mday = day;
-    moment.tm_hour = 12;
-    moment.tm_isdst = -1;
-    utimbuf times{};
-    times.actime = times.modtime = std::mktime(&moment);
-    ASSERT_EQ(utime(linux_file.c_str(), &times), 0) << linux_file;
 }
 
 TEST(Installation, CopyingOverKeepsCountsAndANewerSharedFileStaysUnlessTheUserSaysOtherwise)

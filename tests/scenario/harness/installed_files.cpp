@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 namespace scenario {
 
@@ -150,6 +152,19 @@ void write_file(const std::string& linux_path, const std::string& content)
     std::ofstream out(linux_path, std::ios::binary | std::ios::trunc);
     out << content;
     EXPECT_TRUE(out.good()) << linux_path;
+}
+
+void set_stamp(const std::string& linux_path, int year, int month, int day)
+{
+    std::tm moment{};
+    moment.tm_year = year - 1900;
+    moment.tm_mon = month - 1;
+    moment.tm_mday = day;
+    moment.tm_hour = 12;
+    moment.tm_isdst = -1;
+    utimbuf times{};
+    times.actime = times.modtime = std::mktime(&moment);
+    EXPECT_EQ(utime(linux_path.c_str(), &times), 0) << linux_path;
 }
 
 std::vector<std::string> list_tree(const std::string& linux_folder)

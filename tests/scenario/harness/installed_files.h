@@ -23,6 +23,8 @@ std::string read_file(const std::string& linux_path);
 // The little-endian word at byte at of a file's bytes (read_file).
 uint32_t u32_at(const std::string& bytes, size_t at);
 void write_file(const std::string& linux_path, const std::string& content);
+// Gives a file a last-write time: the day at 12:00 local time.
+void set_stamp(const std::string& linux_path, int year, int month, int day);
 // Every file below the folder, relative to it with / between names, sorted.
 std::vector<std::string> list_tree(const std::string& linux_folder);
 void remove_tree(const std::string& linux_path);
