@@ -148,58 +148,52 @@ bool reg_software_key_exists(const char* name, bool current_user)
 
 // --- values of the current key ---------------------------------------------------
 
-uint32_t reg_get_dword(const char* name, uint32_t default_value)
-{
-    ASSERT_ARGUMENT(name != NULL);
-    if (!reg_current_key)
-        return default_value;
-    DWORD type = 0;
-    DWORD number = 0;
-    DWORD size = sizeof number;
-    if (RegQueryValueExA(to_hkey(reg_current_key), name, nullptr, &type,
-                         reinterpret_cast<BYTE*>(&number), &size) != ERROR_SUCCESS ||
-        size != sizeof number || type != REG_DWORD)
-        return default_value;
-    return number;
-}
-
 namespace {
 
-// The REG_SZ value of the current key into text, which is empty when called;
-// false when there is none to read.
-bool read_text_value(const char* name, String& text)
+// Reads the value name of the current key into data (null: only its size) of
+// *size bytes, and sets *size to the bytes it holds; false when no key is
+// current, the value is missing or unreadable, or its type is not type.
+bool query_value(const char* name, DWORD type, void* data, DWORD* size)
 {
-    if (!reg_current_key)
-        return false;
-    HKEY key = to_hkey(reg_current_key);
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
-        return false;
-    if (size == 0)
-        return true;
-    // A value longer than any text can be counts as unreadable.
-    if (size > static_cast<DWORD>(STRING_MAX_LENGTH))
-        return false;
-    text.set_length(static_cast<int>(size)); // storage for size + 33 bytes
-    DWORD got = size + 1;
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.text()), &got) != ERROR_SUCCESS ||
-        type != REG_SZ)
-        return false;
-    // Data stored without a terminating 0 byte ends where the data ends.
-    text.text()[got] = 0;
-    text.set_length(static_cast<int>(strlen(text.text())));
-    return true;
+    DWORD found = REG_NONE;
+    return reg_current_key &&
+           RegQueryValueExA(to_hkey(reg_current_key), name, nullptr, &found, static_cast<BYTE*>(data), size) ==
+               ERROR_SUCCESS &&
+           found == type;
 }
 
 } // namespace
+
+uint32_t reg_get_dword(const char* name, uint32_t default_value)
+{
+    ASSERT_ARGUMENT(name != NULL);
+    DWORD number = 0;
+    DWORD size = sizeof number;
+    if (!query_value(name, REG_DWORD, &number, &size) || size != sizeof number)
+        return default_value;
+    return number;
+}
 
 String reg_get_string(const char* name, const char* default_value)
 {
     ASSERT_ARGUMENT(name != NULL);
     String text;
-    if (!read_text_value(name, text))
-        text = default_value;
+    DWORD size = 0;
+    // A value longer than any text can be counts as unreadable.
+    if (query_value(name, REG_SZ, nullptr, &size) && size <= static_cast<DWORD>(STRING_MAX_LENGTH)) {
+        if (size == 0)
+            return text;
+        text.set_length(static_cast<int>(size)); // storage for size + 33 bytes
+        char* data = text.text();
+        DWORD got = size + 1;
+        if (query_value(name, REG_SZ, data, &got)) {
+            // Data stored without a terminating 0 byte ends where the data ends.
+            data[got] = 0;
+            text.sync_length();
+            return text;
+        }
+    }
+    text = default_value;
     return text;
 }
 
