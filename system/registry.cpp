@@ -15,51 +15,23 @@ HKEY to_hkey(RegKey key)
     return reinterpret_cast<HKEY>(key);
 }
 
-RegKey from_hkey(HKEY key)
-{
-    return reinterpret_cast<RegKey>(key);
-}
-
-// Owns one open key and closes it when it goes; cannot be copied.
-class OwnedKey {
-public:
-    OwnedKey() = default;
-    ~OwnedKey() { close(); }
-    OwnedKey(const OwnedKey&) = delete;
-    OwnedKey& operator=(const OwnedKey&) = delete;
-
-    // Where a system call stores the key it opens; any key held is closed first.
-    HKEY* receive()
-    {
-        close();
-        return &key_;
-    }
-    bool is_open() const { return key_ != nullptr; }
-
-    void close()
-    {
-        if (key_) {
-            RegCloseKey(key_);
-            key_ = nullptr;
-        }
-    }
-
-private:
-    HKEY key_ = nullptr;
-};
-
 long system_create_key(RegKey root, const char* path, RegKey* key)
 {
-    HKEY created = nullptr;
-    DWORD disposition = 0;
-    char no_class[] = "";
-    LONG result = RegCreateKeyExA(to_hkey(root), path, 0, no_class, REG_OPTION_NON_VOLATILE,
-                                  KEY_ALL_ACCESS, nullptr, &created, &disposition);
-    *key = from_hkey(created);
-    return result;
+    // The class is an empty text; the system only reads it.
+    return RegCreateKeyExA(to_hkey(root), path, 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                           nullptr, reinterpret_cast<HKEY*>(key), nullptr /*disposition*/);
 }
 
 RegCreateKeyCall create_key_call = system_create_key;
+
+// Opens an existing key with full access, never creating it; null when it cannot.
+HKEY open_key(HKEY parent, const char* name, DWORD options)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(parent, name, options, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
 
 RegKey software_root(bool current_user)
 {
@@ -134,9 +106,10 @@ bool reg_key_exists(RegKey root, const char* path)
     if (!path || !*path)
         return false;
     // A key that exists but refuses full access counts as missing.
-    OwnedKey key;
-    return RegOpenKeyExA(to_hkey(root), path, 0, KEY_ALL_ACCESS, key.receive()) == ERROR_SUCCESS &&
-           key.is_open();
+    HKEY key = open_key(to_hkey(root), path, 0);
+    if (key)
+        RegCloseKey(key);
+    return key != nullptr;
 }
 
 bool reg_software_key_exists(const char* name, bool current_user)
@@ -312,14 +285,13 @@ namespace {
 // The registry's own limit on the depth of keys.
 constexpr int MAX_KEY_DEPTH = 512;
 
-// Opens an existing key with full access, never creating it; null when it cannot.
+// Opens an existing key with full access, as open_key does, unless a test
+// fails the call.
 HKEY open_existing_key(HKEY parent, const char* name, DWORD options)
 {
-    HKEY key = nullptr;
-    if (injected_failure(SystemCall::registry, "open", name) ||
-        RegOpenKeyExA(parent, name, options, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    if (injected_failure(SystemCall::registry, "open", name))
         return nullptr;
-    return key;
+    return open_key(parent, name, options);
 }
 
 // Deletes name below parent and everything below it, the deepest keys first.
