@@ -338,8 +338,10 @@ void register_installation(InstallState& state)
     }
     // Run after the report: a failure can only be told, and it ends the run with problems.
     if (!run_batch(state.install_dir.c_str(), state.shared_dir.c_str(), header.exit_batch)) {
-        print_line("Failed to run the exit batch.");
-        state.problems.append("Failed to run the exit batch.\r\n");
+        static const char EXIT_BATCH_FAILED[] = "Failed to run the exit batch.";
+        print_line(EXIT_BATCH_FAILED);
+        state.problems.append(EXIT_BATCH_FAILED);
+        state.problems.append("\r\n");
     }
     remove_directory(state.shared_dir.c_str());
     remove_directory(state.install_dir.c_str());
