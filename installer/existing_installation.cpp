@@ -11,13 +11,12 @@
 
 namespace {
 
-// Asks the question of a text that carries the product's name and location, so
-// it is printed as it stands, never used as a format. The question is left
-// with its " (Y/N) ".
-bool ask_verbatim(String& question)
+// Asks the question that the texts before it printed: a text that carries the
+// product's name or location is printed as it stands, never used as a format.
+bool ask_after(const char* question_end)
 {
-    question.append(" (Y/N) ");
-    print_text(question.c_str());
+    print_text(question_end);
+    print_text(" (Y/N) ");
     return ask_yes_no();
 }
 
@@ -29,23 +28,22 @@ bool choose_copy_over(const InstallState& state, const String& location)
     if (automatic_mode)
         return !must_remove;
 
-    String message(installed_version_words(state.earlier_version, state.header.version.c_str()));
-    message.append(" of ");
-    message.append(product_name);
-    message.append(" is installed at:\r\n");
-    message.append(location);
-    message.append("\r\n\r\n");
-    message.append(must_remove ? "You must uninstall the previous installation first.\r\nDo you wish to do this now?"
-                               : "Do you want to copy over the previous installation?  This will not erase any of "
-                                 "your working files and is generally safe.");
-    bool yes = ask_verbatim(message);
+    print_text(installed_version_words(state.earlier_version, state.header.version.c_str()));
+    print_text(" of ");
+    print_text(product_name.c_str());
+    print_text(" is installed at:\r\n");
+    print_text(location.c_str());
+    print_text("\r\n\r\n");
+    bool yes = ask_after(must_remove ? "You must uninstall the previous installation first.\r\nDo you wish to do this now?"
+                                     : "Do you want to copy over the previous installation?  This will not erase any "
+                                       "of your working files and is generally safe.");
     if (!must_remove) {
         print_line("");
         if (yes)
             return true;
-        String question;
-        question.format("You cannot install %s twice.\r\n\r\nDo you want to uninstall it?", product_name.c_str());
-        yes = ask_verbatim(question);
+        print_text("You cannot install ");
+        print_text(product_name.c_str());
+        yes = ask_after(" twice.\r\n\r\nDo you want to uninstall it?");
     }
     if (!yes)
         end_declined();

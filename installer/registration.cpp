@@ -112,32 +112,37 @@ void report_failure(String& problems, const char* lead, const char* failure, con
     add_problem_about(problems, failure, what.c_str(), "\r\n\r\n");
 }
 
+// What every shortcut to one program holds besides its own path: passed as one
+// argument down the helpers below.
+struct LinkTarget {
+    const char* program;
+    const char* arguments; // null for none
+    const char* work_dir;  // null for none
+};
+
 // Makes the link folder\name and lists it for the removal. false without the
 // folder (the link would land in the current directory) and when the link
 // cannot be made; link holds the path tried either way.
-bool make_listed_shortcut(String& link, const String& folder, const char* name, const char* target,
-                          const char* arguments, const char* work_dir)
+bool make_listed_shortcut(String& link, const String& folder, const char* name, const LinkTarget& target)
 {
     link = join_path(folder.c_str(), name);
-    if (folder.is_empty() || !create_shortcut(link, target, arguments, work_dir))
+    if (folder.is_empty() || !create_shortcut(link, target.program, target.arguments, target.work_dir))
         return false;
     record_installed_path(link.c_str());
     return true;
 }
 
 // The same below the user's shell folder of that name ("Desktop", "Startup").
-bool make_shell_shortcut(String& link, const char* shell_folder, const char* name, const char* target,
-                         const char* arguments, const char* work_dir)
+bool make_shell_shortcut(String& link, const char* shell_folder, const char* name, const LinkTarget& target)
 {
-    return make_listed_shortcut(link, user_shell_folder(shell_folder), name, target, arguments, work_dir);
+    return make_listed_shortcut(link, user_shell_folder(shell_folder), name, target);
 }
 
 // The same in the product's folder of the Start Menu.
-bool make_menu_shortcut(String& link, const InstallState& state, const char* label, const char* target,
-                        const char* arguments, const char* work_dir)
+bool make_menu_shortcut(String& link, const InstallState& state, const char* label, const LinkTarget& target)
 {
     String name = join_path(state.product_start_menu.c_str(), label);
-    return make_shell_shortcut(link, "Start Menu", name.c_str(), target, arguments, work_dir);
+    return make_shell_shortcut(link, "Start Menu", name.c_str(), target);
 }
 
 // The shortcuts that stored files asked for, then the uninstaller's own.
@@ -146,22 +151,21 @@ void create_shortcuts(InstallState& state)
     print_text("Creating shortcuts...");
     bool all_ok = true;
     bool menu_made = false;
-    const char* work_dir = state.install_dir.c_str();
     String link;
     Cursor cursor;
     for (ShortcutRequest* request = shortcut_list.first(cursor); request; request = shortcut_list.next(cursor)) {
         const char* label = request->label.c_str();
-        const char* target = request->target.c_str();
+        const LinkTarget target = {request->target.c_str(), nullptr, state.install_dir.c_str()};
         bool made = true;
         if (request->desktop)
-            made &= make_shell_shortcut(link, "Desktop", label, target, nullptr, work_dir);
+            made &= make_shell_shortcut(link, "Desktop", label, target);
         if (request->start_menu) {
-            bool in_menu = make_menu_shortcut(link, state, label, target, nullptr, work_dir);
+            bool in_menu = make_menu_shortcut(link, state, label, target);
             menu_made |= in_menu;
             made &= in_menu;
         }
         if (request->startup)
-            made &= make_shell_shortcut(link, "Startup", label, target, nullptr, work_dir);
+            made &= make_shell_shortcut(link, "Startup", label, target);
         if (!made) {
             all_ok = false;
             report_failure(state.problems, "\n", "Unable to create shortcut: ", request->label);
@@ -172,15 +176,14 @@ void create_shortcuts(InstallState& state)
     state.uninstall_arguments.append(product_name);
     state.uninstall_arguments.append_char('"');
     if (state.header.flags & FLAG_UNINSTALLABLE) {
-        const char* uninstaller = state.uninstaller_path.c_str();
-        const char* arguments = state.uninstall_arguments.c_str();
+        const LinkTarget uninstaller = {state.uninstaller_path.c_str(), state.uninstall_arguments.c_str(), nullptr};
         String label("Uninstall ");
         label.append(product_name);
-        if (menu_made && !make_menu_shortcut(link, state, label.c_str(), uninstaller, arguments, nullptr)) {
+        if (menu_made && !make_menu_shortcut(link, state, label.c_str(), uninstaller)) {
             all_ok = false;
             report_failure(state.problems, "\n", "Failed to create start menu uninstaller:\r\n", link);
         }
-        if (!make_listed_shortcut(link, state.install_dir, label.c_str(), uninstaller, arguments, nullptr)) {
+        if (!make_listed_shortcut(link, state.install_dir, label.c_str(), uninstaller)) {
             all_ok = false;
             report_failure(state.problems, "\r\n", "Failed to create ", link);
         }
@@ -335,8 +338,10 @@ void register_installation(InstallState& state)
     }
     // Run after the report: a failure can only be told, and it ends the run with problems.
     if (!run_batch(state.install_dir.c_str(), state.shared_dir.c_str(), header.exit_batch)) {
-        print_line("Failed to run the exit batch.");
-        state.problems.append("Failed to run the exit batch.\r\n");
+        static const char EXIT_BATCH_FAILED[] = "Failed to run the exit batch.";
+        print_line(EXIT_BATCH_FAILED);
+        state.problems.append(EXIT_BATCH_FAILED);
+        state.problems.append("\r\n");
     }
     remove_directory(state.shared_dir.c_str());
     remove_directory(state.install_dir.c_str());

@@ -15,51 +15,23 @@ HKEY to_hkey(RegKey key)
     return reinterpret_cast<HKEY>(key);
 }
 
-RegKey from_hkey(HKEY key)
-{
-    return reinterpret_cast<RegKey>(key);
-}
-
-// Owns one open key and closes it when it goes; cannot be copied.
-class OwnedKey {
-public:
-    OwnedKey() = default;
-    ~OwnedKey() { close(); }
-    OwnedKey(const OwnedKey&) = delete;
-    OwnedKey& operator=(const OwnedKey&) = delete;
-
-    // Where a system call stores the key it opens; any key held is closed first.
-    HKEY* receive()
-    {
-        close();
-        return &key_;
-    }
-    bool is_open() const { return key_ != nullptr; }
-
-    void close()
-    {
-        if (key_) {
-            RegCloseKey(key_);
-            key_ = nullptr;
-        }
-    }
-
-private:
-    HKEY key_ = nullptr;
-};
-
 long system_create_key(RegKey root, const char* path, RegKey* key)
 {
-    HKEY created = nullptr;
-    DWORD disposition = 0;
-    char no_class[] = "";
-    LONG result = RegCreateKeyExA(to_hkey(root), path, 0, no_class, REG_OPTION_NON_VOLATILE,
-                                  KEY_ALL_ACCESS, nullptr, &created, &disposition);
-    *key = from_hkey(created);
-    return result;
+    // The class is an empty text; the system only reads it.
+    return RegCreateKeyExA(to_hkey(root), path, 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                           nullptr, reinterpret_cast<HKEY*>(key), nullptr /*disposition*/);
 }
 
 RegCreateKeyCall create_key_call = system_create_key;
+
+// Opens an existing key with full access, never creating it; null when it cannot.
+HKEY open_key(HKEY parent, const char* name, DWORD options)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(parent, name, options, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
 
 RegKey software_root(bool current_user)
 {
@@ -134,9 +106,10 @@ bool reg_key_exists(RegKey root, const char* path)
     if (!path || !*path)
         return false;
     // A key that exists but refuses full access counts as missing.
-    OwnedKey key;
-    return RegOpenKeyExA(to_hkey(root), path, 0, KEY_ALL_ACCESS, key.receive()) == ERROR_SUCCESS &&
-           key.is_open();
+    HKEY key = open_key(to_hkey(root), path, 0);
+    if (key)
+        RegCloseKey(key);
+    return key != nullptr;
 }
 
 bool reg_software_key_exists(const char* name, bool current_user)
@@ -148,58 +121,52 @@ bool reg_software_key_exists(const char* name, bool current_user)
 
 // --- values of the current key ---------------------------------------------------
 
-uint32_t reg_get_dword(const char* name, uint32_t default_value)
-{
-    ASSERT_ARGUMENT(name != NULL);
-    if (!reg_current_key)
-        return default_value;
-    DWORD type = 0;
-    DWORD number = 0;
-    DWORD size = sizeof number;
-    if (RegQueryValueExA(to_hkey(reg_current_key), name, nullptr, &type,
-                         reinterpret_cast<BYTE*>(&number), &size) != ERROR_SUCCESS ||
-        size != sizeof number || type != REG_DWORD)
-        return default_value;
-    return number;
-}
-
 namespace {
 
-// The REG_SZ value of the current key into text, which is empty when called;
-// false when there is none to read.
-bool read_text_value(const char* name, String& text)
+// Reads the value name of the current key into data (null: only its size) of
+// *size bytes, and sets *size to the bytes it holds; false when no key is
+// current, the value is missing or unreadable, or its type is not type.
+bool query_value(const char* name, DWORD type, void* data, DWORD* size)
 {
-    if (!reg_current_key)
-        return false;
-    HKEY key = to_hkey(reg_current_key);
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
-        return false;
-    if (size == 0)
-        return true;
-    // A value longer than any text can be counts as unreadable.
-    if (size > static_cast<DWORD>(STRING_MAX_LENGTH))
-        return false;
-    text.set_length(static_cast<int>(size)); // storage for size + 33 bytes
-    DWORD got = size + 1;
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.text()), &got) != ERROR_SUCCESS ||
-        type != REG_SZ)
-        return false;
-    // Data stored without a terminating 0 byte ends where the data ends.
-    text.text()[got] = 0;
-    text.set_length(static_cast<int>(strlen(text.text())));
-    return true;
+    DWORD found = REG_NONE;
+    return reg_current_key &&
+           RegQueryValueExA(to_hkey(reg_current_key), name, nullptr, &found, static_cast<BYTE*>(data), size) ==
+               ERROR_SUCCESS &&
+           found == type;
 }
 
 } // namespace
+
+uint32_t reg_get_dword(const char* name, uint32_t default_value)
+{
+    ASSERT_ARGUMENT(name != NULL);
+    DWORD number = 0;
+    DWORD size = sizeof number;
+    if (!query_value(name, REG_DWORD, &number, &size) || size != sizeof number)
+        return default_value;
+    return number;
+}
 
 String reg_get_string(const char* name, const char* default_value)
 {
     ASSERT_ARGUMENT(name != NULL);
     String text;
-    if (!read_text_value(name, text))
-        text = default_value;
+    DWORD size = 0;
+    // A value longer than any text can be counts as unreadable.
+    if (query_value(name, REG_SZ, nullptr, &size) && size <= static_cast<DWORD>(STRING_MAX_LENGTH)) {
+        if (size == 0)
+            return text;
+        text.set_length(static_cast<int>(size)); // storage for size + 33 bytes
+        char* data = text.text();
+        DWORD got = size + 1;
+        if (query_value(name, REG_SZ, data, &got)) {
+            // Data stored without a terminating 0 byte ends where the data ends.
+            data[got] = 0;
+            text.sync_length();
+            return text;
+        }
+    }
+    text = default_value;
     return text;
 }
 
@@ -318,14 +285,13 @@ namespace {
 // The registry's own limit on the depth of keys.
 constexpr int MAX_KEY_DEPTH = 512;
 
-// Opens an existing key with full access, never creating it; null when it cannot.
+// Opens an existing key with full access, as open_key does, unless a test
+// fails the call.
 HKEY open_existing_key(HKEY parent, const char* name, DWORD options)
 {
-    HKEY key = nullptr;
-    if (injected_failure(SystemCall::registry, "open", name) ||
-        RegOpenKeyExA(parent, name, options, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    if (injected_failure(SystemCall::registry, "open", name))
         return nullptr;
-    return key;
+    return open_key(parent, name, options);
 }
 
 // Deletes name below parent and everything below it, the deepest keys first.
