@@ -62,7 +62,6 @@ bool page_text(const char* text, PageSize page)
         page.rows = 1;
     if (page.columns < 1)
         page.columns = PAGER_DEFAULT_COLUMNS;
-    String line;
     int rows_shown = 0;
     const char* next = text ? text : empty_text;
     while (*next) {
@@ -76,8 +75,7 @@ bool page_text(const char* text, PageSize page)
                 return false;
             rows_shown = 0;
         }
-        line.assign(next, shown_length);
-        print_line(line.c_str());
+        print_line_part(next, shown_length);
         rows_shown += rows;
         next = end ? end + 1 : next + length;
     }
