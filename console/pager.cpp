@@ -6,7 +6,6 @@
 #include "core32/string.h"
 #include "system/whole_files.h"
 
-#include <cstring>
 
 #include <windows.h>
 
@@ -65,8 +64,10 @@ bool page_text(const char* text, PageSize page)
     int rows_shown = 0;
     const char* next = text ? text : empty_text;
     while (*next) {
-        const char* end = std::strchr(next, '\n');
-        int length = end ? static_cast<int>(end - next) : static_cast<int>(std::strlen(next));
+        const char* end = next;
+        while (*end != 0 && *end != '\n')
+            ++end;
+        int length = static_cast<int>(end - next);
         int shown_length = length > 0 && next[length - 1] == '\r' ? length - 1 : length;
         int rows = rows_of_line(next, shown_length, page.columns);
         // A line taller than a screen gets a screen of its own.
@@ -77,7 +78,7 @@ bool page_text(const char* text, PageSize page)
         }
         print_line_part(next, shown_length);
         rows_shown += rows;
-        next = end ? end + 1 : next + length;
+        next = *end != 0 ? end + 1 : end;
     }
     return true;
 }
