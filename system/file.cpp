@@ -27,39 +27,35 @@ File::~File()
 
 bool File::open(const char* name, bool read, bool write, bool exclusive)
 {
+    return open_as(name, (read ? OPEN_READ : 0) | (write ? OPEN_WRITE : 0) | (exclusive ? OPEN_EXCLUSIVE : 0));
+}
+
+bool File::open_read(const char* name, bool exclusive)
+{
+    return open_as(name, OPEN_READ | (exclusive ? OPEN_EXCLUSIVE : 0));
+}
+
+bool File::create(const char* name, bool exclusive)
+{
+    return open_as(name, OPEN_READ | OPEN_WRITE | OPEN_CREATE | (exclusive ? OPEN_EXCLUSIVE : 0));
+}
+
+bool File::open_as(const char* name, unsigned mode)
+{
     close();
-    if (!name)
+    bool create = mode & OPEN_CREATE;
+    if (!name || injected_failure(SystemCall::file, create ? "create" : "open", name))
         return false;
-    if (injected_failure(SystemCall::file, "open", name))
-        return false;
+    bool read = mode & OPEN_READ;
+    bool write = mode & OPEN_WRITE;
     DWORD access = (read ? GENERIC_READ : 0) | (write ? GENERIC_WRITE : 0);
-    HANDLE handle = CreateFileA(name, access, share_mode(exclusive), nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileA(name, access, share_mode(mode & OPEN_EXCLUSIVE), nullptr,
+                                create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     handle_ = handle;
     can_read_ = read;
     can_write_ = write;
-    return true;
-}
-
-bool File::open_read(const char* name, bool exclusive)
-{
-    return open(name, true /*read*/, false /*write*/, exclusive);
-}
-
-bool File::create(const char* name, bool exclusive)
-{
-    close();
-    if (!name || injected_failure(SystemCall::file, "create", name))
-        return false;
-    HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, share_mode(exclusive), nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    handle_ = handle;
-    can_read_ = true;
-    can_write_ = true;
     return true;
 }
 
