@@ -13,6 +13,15 @@ HANDLE as_handle(void* handle)
     return static_cast<HANDLE>(handle);
 }
 
+// The file pointer moved by distance from where method counts; -1 when no
+// file is open or the move fails (INVALID_SET_FILE_POINTER becomes -1).
+int32_t move_file_pointer(void* handle, int32_t distance, DWORD method)
+{
+    if (!handle)
+        return -1;
+    return static_cast<int32_t>(SetFilePointer(as_handle(handle), distance, nullptr, method));
+}
+
 DWORD share_mode(bool exclusive)
 {
     return exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
@@ -127,37 +136,25 @@ bool File::read_range(int32_t position, int32_t n, Buffer& out)
 
 int32_t File::size()
 {
-    if (!handle_)
-        return -1;
     int32_t saved = tell();
-    // INVALID_SET_FILE_POINTER becomes -1.
-    int32_t end = static_cast<int32_t>(SetFilePointer(as_handle(handle_), 0, nullptr, FILE_END));
+    int32_t end = move_file_pointer(handle_, 0, FILE_END);
     seek(saved);
     return end;
 }
 
 int32_t File::tell()
 {
-    if (!handle_)
-        return -1;
-    // INVALID_SET_FILE_POINTER becomes -1.
-    return static_cast<int32_t>(SetFilePointer(as_handle(handle_), 0, nullptr, FILE_CURRENT));
+    return move_file_pointer(handle_, 0, FILE_CURRENT);
 }
 
 bool File::seek(int32_t position)
 {
-    if (!handle_)
-        return false;
-    return SetFilePointer(as_handle(handle_), position, nullptr, FILE_BEGIN) !=
-           INVALID_SET_FILE_POINTER;
+    return move_file_pointer(handle_, position, FILE_BEGIN) != -1;
 }
 
 bool File::seek_from_end(int32_t offset)
 {
-    if (!handle_)
-        return false;
-    return SetFilePointer(as_handle(handle_), offset, nullptr, FILE_END) !=
-           INVALID_SET_FILE_POINTER;
+    return move_file_pointer(handle_, offset, FILE_END) != -1;
 }
 
 int32_t File::push_position()
