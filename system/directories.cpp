@@ -238,23 +238,6 @@ bool replace_file(const char* from, const char* to)
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-String short_path_name(const char* path)
-{
-    String short_name;
-    if (path == nullptr || path[0] == 0)
-        return short_name;
-    DWORD size = GetShortPathNameA(path, nullptr, 0);
-    if (size == 0)
-        return short_name;
-    short_name.set_length(static_cast<int>(size));
-    DWORD length = GetShortPathNameA(path, short_name.text(), size);
-    if (length == 0 || length >= size)
-        short_name.clear();
-    else
-        short_name.set_length(static_cast<int>(length));
-    return short_name;
-}
-
 bool file_present(const char* path)
 {
     if (path == nullptr || path[0] == 0)
