@@ -40,17 +40,6 @@ int grown_length(int length, int count)
     return length + count;
 }
 
-// Expands the format into the formatting area and gives the result's length.
-int format_checked(const char* format, va_list arguments)
-{
-    if (format == nullptr)
-        INTERNAL_ERROR();
-    int length = format_into_scratch(format, arguments);
-    if (length < 0)
-        INTERNAL_ERROR();
-    return length;
-}
-
 } // namespace
 
 // --- Construction, assignment and storage ---
