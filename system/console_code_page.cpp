@@ -1,5 +1,7 @@
 #include "system/console_code_page.h"
 
+#include "core32/memory.h"
+
 #include <windows.h>
 
 namespace {
@@ -33,8 +35,9 @@ bool to_console_code_page(String& text)
         console = machine_oem_code_page();
     if (console == GetACP())
         return true;
-    // Every wide character takes at least one byte of the text: its length is room enough.
-    wchar_t* wide = new wchar_t[static_cast<size_t>(text.length())];
+    // Every wide character takes at least one byte of the text: its length is
+    // room enough (and, at most STRING_MAX_LENGTH, cannot overflow the size).
+    auto* wide = static_cast<wchar_t*>(mem_alloc(static_cast<size_t>(text.length()) * sizeof(wchar_t)));
     int wide_length =
         MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.c_str(), text.length(), wide, text.length());
     bool converted = false;
@@ -58,7 +61,7 @@ bool to_console_code_page(String& text)
             text.set_length(length);
         }
     }
-    delete[] wide;
+    mem_free(wide);
     return converted;
 }
 
