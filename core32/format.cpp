@@ -49,15 +49,6 @@ int format_into_scratch(const char* format, va_list arguments)
     return length;
 }
 
-int format_checked(const char* format, va_list arguments)
-{
-    CHECK(format != nullptr);
-    int length = format_into_scratch(format, arguments);
-    if (length < 0)
-        INTERNAL_ERROR();
-    return length;
-}
-
 const char* format_scratch_text()
 {
     return scratch;

@@ -9,9 +9,6 @@ constexpr int FORMAT_SCRATCH_SIZE = 32768;
 // Expands the format into the formatting area. Returns the length of the result,
 // or -1 when it would have 32768 characters or more (the area then holds no result).
 int format_into_scratch(const char* format, va_list arguments);
-// As format_into_scratch; a null format and a result that does not fit are
-// internal errors.
-int format_checked(const char* format, va_list arguments);
 
 // Expands the format into the given area of size bytes, bounded to it; the
 // result is cut when it does not fit. Returns the length, or -1 when cut.

@@ -26,9 +26,12 @@ void print_line_part(const char* text, int length)
 
 void print_format(const char* format, ...)
 {
+    CHECK(format != nullptr);
     va_list arguments;
     va_start(arguments, format);
-    format_checked(format, arguments);
+    int length = format_into_scratch(format, arguments);
     va_end(arguments);
+    if (length < 0)
+        INTERNAL_ERROR();
     print_text(format_scratch_text());
 }

@@ -42,6 +42,17 @@ int grown_length(int length, int count)
 
 } // namespace
 
+// Expands the format into the formatting area and gives the result's length.
+int format_checked(const char* format, va_list arguments)
+{
+    if (format == nullptr)
+        INTERNAL_ERROR();
+    int length = format_into_scratch(format, arguments);
+    if (length < 0)
+        INTERNAL_ERROR();
+    return length;
+}
+
 // --- Construction, assignment and storage ---
 
 String::String() = default;
