@@ -6,7 +6,6 @@
 #include "core32/string.h"
 #include "system/whole_files.h"
 
-#include <cstring>
 
 #include <windows.h>
 
@@ -62,12 +61,13 @@ bool page_text(const char* text, PageSize page)
         page.rows = 1;
     if (page.columns < 1)
         page.columns = PAGER_DEFAULT_COLUMNS;
-    String line;
     int rows_shown = 0;
     const char* next = text ? text : empty_text;
     while (*next) {
-        const char* end = std::strchr(next, '\n');
-        int length = end ? static_cast<int>(end - next) : static_cast<int>(std::strlen(next));
+        const char* end = next;
+        while (*end != 0 && *end != '\n')
+            ++end;
+        int length = static_cast<int>(end - next);
         int shown_length = length > 0 && next[length - 1] == '\r' ? length - 1 : length;
         int rows = rows_of_line(next, shown_length, page.columns);
         // A line taller than a screen gets a screen of its own.
@@ -76,10 +76,9 @@ bool page_text(const char* text, PageSize page)
                 return false;
             rows_shown = 0;
         }
-        line.assign(next, shown_length);
-        print_line(line.c_str());
+        print_line_part(next, shown_length);
         rows_shown += rows;
-        next = end ? end + 1 : next + length;
+        next = *end != 0 ? end + 1 : end;
     }
     return true;
 }

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-void write_standard_output(const char* text)
+void write_standard_output(const char* text, int length)
 {
-    std::fputs(text, stdout);
+    std::fwrite(text, 1, static_cast<size_t>(length), stdout);
     std::fflush(stdout);
 }

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstring>
 
 namespace {
 
@@ -66,11 +65,11 @@ void write_as_text(HANDLE handle, const char* text, int length)
 
 } // namespace
 
-void write_standard_output(const char* text)
+void write_standard_output(const char* text, int length)
 {
     const StandardOutput& output = standard_output();
     const char* rest = text;
-    int left = static_cast<int>(std::strlen(text));
+    int left = length;
     if (!output.console) {
         write_as_text(output.handle, rest, left);
         return;

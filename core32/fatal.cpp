@@ -119,10 +119,9 @@ void print_message(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    String message;
-    message.format_v(format, arguments);
+    format_checked(format, arguments);
     va_end(arguments);
-    print_line(message.c_str());
+    print_line(format_scratch_text());
 }
 
 void flush_keyboard()

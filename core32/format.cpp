@@ -19,12 +19,6 @@ void allocate_format_scratch()
     scratch[0] = 0;
 }
 
-void release_format_scratch()
-{
-    mem_free(scratch);
-    scratch = nullptr;
-}
-
 bool format_scratch_allocated()
 {
     return scratch != nullptr;
@@ -63,12 +57,13 @@ const char* format_scratch_text()
 namespace {
 
 // The library's start-up object. It is created before every other global object
-// of the program (lowest init priority) and destroyed after all of them, so the
-// formatting area exists for the whole life of the program's globals. It lives
-// beside the area so that every program that formats links it.
+// of the program (lowest init priority), so the formatting area exists for the
+// whole life of the program's globals. It is never destroyed: its end would only
+// free the area, which the end of the process does anyway, and registering it
+// would cost code. It lives beside the area so that every program that formats
+// links it.
 struct LibraryStartup {
     LibraryStartup() { allocate_format_scratch(); }
-    ~LibraryStartup() { release_format_scratch(); }
 };
 
 __attribute__((init_priority(101))) LibraryStartup library_startup;

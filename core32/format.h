@@ -15,10 +15,9 @@ int format_into_scratch(const char* format, va_list arguments);
 // Formats with the C runtime's own printf family.
 int format_bounded(char* area, int size, const char* format, va_list arguments);
 
-// The formatting area; valid from library start-up to normal program end.
+// The formatting area; valid from library start-up to the end of the program.
 const char* format_scratch_text();
 
-// Library start-up and shutdown (see startup.cpp).
+// Library start-up (the start-up object beside the area).
 void allocate_format_scratch();
-void release_format_scratch();
 bool format_scratch_allocated();

@@ -6,16 +6,22 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 void print_text(const char* text)
 {
-    write_standard_output(text);
+    write_standard_output(text, static_cast<int>(std::strlen(text)));
 }
 
 void print_line(const char* text)
 {
-    write_standard_output(text);
-    write_standard_output("\n");
+    print_line_part(text, static_cast<int>(std::strlen(text)));
+}
+
+void print_line_part(const char* text, int length)
+{
+    write_standard_output(text, length);
+    write_standard_output("\n", 1);
 }
 
 void print_format(const char* format, ...)

@@ -1,5 +1,7 @@
 #include "core32/problems.h"
 
+#include "core32/format.h"
+
 #include <cstdarg>
 #include <cstring>
 
@@ -30,8 +32,8 @@ void add_problem_format(String& problems, const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    String text;
-    text.format_v(format, arguments);
+    format_checked(format, arguments);
     va_end(arguments);
-    add_problem(problems, text.c_str());
+    // Copied out of the formatting area by the append.
+    add_problem(problems, format_scratch_text());
 }

@@ -2,7 +2,8 @@
 // Implemented per platform in console/.
 #pragma once
 
-// Writes the text unchanged and flushes it. On Windows a console shows the
+// Writes length characters of text unchanged and flushes them; the text needs
+// no terminator. On Windows a console shows the
 // characters of the program's code page (UTF-8) whatever the console's own
 // code page; a pipe or a file receives the bytes as they are.
-void write_standard_output(const char* text);
+void write_standard_output(const char* text, int length);

@@ -40,6 +40,8 @@ int grown_length(int length, int count)
     return length + count;
 }
 
+} // namespace
+
 // Expands the format into the formatting area and gives the result's length.
 int format_checked(const char* format, va_list arguments)
 {
@@ -50,8 +52,6 @@ int format_checked(const char* format, va_list arguments)
         INTERNAL_ERROR();
     return length;
 }
-
-} // namespace
 
 // --- Construction, assignment and storage ---
 

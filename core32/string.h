@@ -189,6 +189,12 @@ private:
 // s (null counts as empty) followed by the String.
 String operator+(const char* s, const String& string);
 
+// Expands the format into the formatting area (format.h) and gives the
+// result's length, for a caller that copies the result out at once: as every
+// String formatting, a null format or a result of 32768 characters or more is
+// an internal error.
+IN_REGISTERS int format_checked(const char* format, va_list arguments) __attribute__((format(printf, 1, 0)));
+
 // Printf-style into a new String; the result must stay below 32768 characters.
 String format_string(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -23,6 +23,26 @@ void drop_trailing_backslashes(String& path)
     path.truncate(length);
 }
 
+// The length of path's parent part without its trailing backslashes.
+int parent_folder_length(const char* path)
+{
+    String parent = parent_directory(path);
+    drop_trailing_backslashes(parent);
+    return parent.length();
+}
+
+// step's result for the first length characters of text, which end there
+// while step runs (the character at length is put back afterwards).
+template <typename Step>
+auto with_first_part(char* text, int length, Step step)
+{
+    char cut = text[length];
+    text[length] = 0;
+    auto result = step(text);
+    text[length] = cut;
+    return result;
+}
+
 // The entries of a directory but . and .., one at a time.
 class DirectoryListing {
 public:
@@ -115,27 +135,43 @@ bool create_directory_tree(const char* path)
     String folder(path);
     drop_trailing_backslashes(folder);
     // Up to the nearest folder that stands, then down again creating each one:
-    // a loop, not a recursion, so a name of thousands of folders ends with a
-    // failure instead of the stack.
-    List<String> missing;
-    while (!directory_exists(folder.c_str())) {
-        String parent = parent_directory(folder.c_str());
-        drop_trailing_backslashes(parent);
-        missing.append(folder);
-        // A drive root that does not exist is its own parent.
-        if (parent.is_empty())
+    // loops, not a recursion, so a name of thousands of folders ends with a
+    // failure instead of the stack. Every folder on the way is a first part of
+    // the path (a parent without its trailing backslashes), named by its length.
+    char* text = folder.text();
+    int end = folder.length();
+    int length = end;
+    bool stands;
+    for (;;) {
+        stands = with_first_part(text, length, [](const char* part) { return directory_exists(part); });
+        if (stands)
+            break;
+        int parent = with_first_part(text, length, [](const char* part) { return parent_folder_length(part); });
+        // A folder without a parent is the first to create.
+        if (parent == 0)
             break;
         // The parent is a first part of the folder: the same length is the same text.
-        if (parent.length() == folder.length())
+        if (parent == length)
             return false;
-        folder = static_cast<String&&>(parent);
+        length = parent;
     }
-    Cursor cursor;
-    for (String* item = missing.last(cursor); item; item = missing.prev(cursor)) {
-        if (injected_failure(SystemCall::directory, "create", item->c_str()) || !CreateDirectoryA(item->c_str(), nullptr))
+    for (;;) {
+        if (stands) {
+            if (length == end)
+                return true;
+            // The folder below one that stands: past the backslashes to the next one.
+            while (text[length] == '\\')
+                ++length;
+            while (length < end && text[length] != '\\')
+                ++length;
+        }
+        bool created = with_first_part(text, length, [](const char* part) {
+            return !injected_failure(SystemCall::directory, "create", part) && CreateDirectoryA(part, nullptr);
+        });
+        if (!created)
             return false;
+        stands = true;
     }
-    return true;
 }
 
 void create_directory_tree_or_die(const char* path)
@@ -200,23 +236,6 @@ bool replace_file(const char* from, const char* to)
     if (from == nullptr || to == nullptr || injected_failure(SystemCall::file, "rename", to))
         return false;
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-String short_path_name(const char* path)
-{
-    String short_name;
-    if (path == nullptr || path[0] == 0)
-        return short_name;
-    DWORD size = GetShortPathNameA(path, nullptr, 0);
-    if (size == 0)
-        return short_name;
-    short_name.set_length(static_cast<int>(size));
-    DWORD length = GetShortPathNameA(path, short_name.text(), size);
-    if (length == 0 || length >= size)
-        short_name.clear();
-    else
-        short_name.set_length(static_cast<int>(length));
-    return short_name;
 }
 
 bool file_present(const char* path)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core32/string.h"
+#include "system/system_directories.h"
 #include "system/whole_files.h"
 
 // true for a directory that the process may make current. The current
@@ -46,6 +47,4 @@ bool replace_file(const char* from, const char* to);
 // holds it so that it cannot be opened.
 bool file_present(const char* path);
 
-// The path of an existing file or folder in its short (8.3) form, which holds
-// ASCII characters only; empty when the system has none for it.
-String short_path_name(const char* path);
+// short_path_name: system_directories.h.

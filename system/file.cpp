@@ -13,6 +13,15 @@ HANDLE as_handle(void* handle)
     return static_cast<HANDLE>(handle);
 }
 
+// The file pointer moved by distance from where method counts; -1 when no
+// file is open or the move fails (INVALID_SET_FILE_POINTER becomes -1).
+int32_t move_file_pointer(void* handle, int32_t distance, DWORD method)
+{
+    if (!handle)
+        return -1;
+    return static_cast<int32_t>(SetFilePointer(as_handle(handle), distance, nullptr, method));
+}
+
 DWORD share_mode(bool exclusive)
 {
     return exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
@@ -27,39 +36,35 @@ File::~File()
 
 bool File::open(const char* name, bool read, bool write, bool exclusive)
 {
+    return open_as(name, (read ? OPEN_READ : 0) | (write ? OPEN_WRITE : 0) | (exclusive ? OPEN_EXCLUSIVE : 0));
+}
+
+bool File::open_read(const char* name, bool exclusive)
+{
+    return open_as(name, OPEN_READ | (exclusive ? OPEN_EXCLUSIVE : 0));
+}
+
+bool File::create(const char* name, bool exclusive)
+{
+    return open_as(name, OPEN_READ | OPEN_WRITE | OPEN_CREATE | (exclusive ? OPEN_EXCLUSIVE : 0));
+}
+
+bool File::open_as(const char* name, unsigned mode)
+{
     close();
-    if (!name)
+    bool create = mode & OPEN_CREATE;
+    if (!name || injected_failure(SystemCall::file, create ? "create" : "open", name))
         return false;
-    if (injected_failure(SystemCall::file, "open", name))
-        return false;
+    bool read = mode & OPEN_READ;
+    bool write = mode & OPEN_WRITE;
     DWORD access = (read ? GENERIC_READ : 0) | (write ? GENERIC_WRITE : 0);
-    HANDLE handle = CreateFileA(name, access, share_mode(exclusive), nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileA(name, access, share_mode(mode & OPEN_EXCLUSIVE), nullptr,
+                                create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     handle_ = handle;
     can_read_ = read;
     can_write_ = write;
-    return true;
-}
-
-bool File::open_read(const char* name, bool exclusive)
-{
-    return open(name, true /*read*/, false /*write*/, exclusive);
-}
-
-bool File::create(const char* name, bool exclusive)
-{
-    close();
-    if (!name || injected_failure(SystemCall::file, "create", name))
-        return false;
-    HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, share_mode(exclusive), nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    handle_ = handle;
-    can_read_ = true;
-    can_write_ = true;
     return true;
 }
 
@@ -131,37 +136,25 @@ bool File::read_range(int32_t position, int32_t n, Buffer& out)
 
 int32_t File::size()
 {
-    if (!handle_)
-        return -1;
     int32_t saved = tell();
-    // INVALID_SET_FILE_POINTER becomes -1.
-    int32_t end = static_cast<int32_t>(SetFilePointer(as_handle(handle_), 0, nullptr, FILE_END));
+    int32_t end = move_file_pointer(handle_, 0, FILE_END);
     seek(saved);
     return end;
 }
 
 int32_t File::tell()
 {
-    if (!handle_)
-        return -1;
-    // INVALID_SET_FILE_POINTER becomes -1.
-    return static_cast<int32_t>(SetFilePointer(as_handle(handle_), 0, nullptr, FILE_CURRENT));
+    return move_file_pointer(handle_, 0, FILE_CURRENT);
 }
 
 bool File::seek(int32_t position)
 {
-    if (!handle_)
-        return false;
-    return SetFilePointer(as_handle(handle_), position, nullptr, FILE_BEGIN) !=
-           INVALID_SET_FILE_POINTER;
+    return move_file_pointer(handle_, position, FILE_BEGIN) != -1;
 }
 
 bool File::seek_from_end(int32_t offset)
 {
-    if (!handle_)
-        return false;
-    return SetFilePointer(as_handle(handle_), offset, nullptr, FILE_END) !=
-           INVALID_SET_FILE_POINTER;
+    return move_file_pointer(handle_, offset, FILE_END) != -1;
 }
 
 int32_t File::push_position()

@@ -75,6 +75,13 @@ public:
     IN_REGISTERS bool set_date(const FileDate& date);
 
 private:
+    // open and create in one: mode is a set of these.
+    static constexpr unsigned OPEN_READ = 1;
+    static constexpr unsigned OPEN_WRITE = 2;
+    static constexpr unsigned OPEN_EXCLUSIVE = 4; // no other handle may open the file meanwhile
+    static constexpr unsigned OPEN_CREATE = 8;    // created, or cut to 0 bytes
+    IN_REGISTERS bool open_as(const char* name, unsigned mode);
+
     void* handle_ = nullptr; // 0 while closed; never the invalid-handle value
     Stack<int32_t> saved_positions_;
     bool can_read_ = false;

@@ -1,16 +1,14 @@
 #include "system/file_date.h"
 
-namespace {
+int32_t FileDate::*const FILE_DATE_FIELDS[FILE_DATE_FIELD_COUNT] = {
+    &FileDate::year, &FileDate::month, &FileDate::day, &FileDate::hour, &FileDate::minute, &FileDate::second};
 
-// The fields from the most to the least significant. (Pointers to members are
-// offsets: the table needs no relocation.)
-constexpr int32_t FileDate::*const FIELDS[] = {&FileDate::year, &FileDate::month,  &FileDate::day,
-                                               &FileDate::hour, &FileDate::minute, &FileDate::second};
+namespace {
 
 // Negative, 0 or positive as a is earlier than, equal to or later than b.
 int compare(const FileDate& a, const FileDate& b)
 {
-    for (int32_t FileDate::*field : FIELDS) {
+    for (int32_t FileDate::*field : FILE_DATE_FIELDS) {
         if (a.*field != b.*field)
             return a.*field < b.*field ? -1 : 1;
     }

@@ -33,3 +33,8 @@ struct FileDate {
 };
 
 static_assert(sizeof(FileDate) == 24, "FileDate is stored as six int32");
+
+// The fields from the most to the least significant, year to second. (Pointers
+// to members are offsets: the table needs no relocation.)
+constexpr int FILE_DATE_FIELD_COUNT = 6;
+extern int32_t FileDate::*const FILE_DATE_FIELDS[FILE_DATE_FIELD_COUNT];

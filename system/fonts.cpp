@@ -6,9 +6,13 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace {
 
 constexpr char FONTS_KEY[] = "Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+// What reading a value gives when there is none: no record holds this text.
+constexpr char NO_RECORD[] = "\x01";
 
 } // namespace
 
@@ -38,7 +42,8 @@ bool forget_font(const char* display_name, const char* file_name)
         return false;
     String name = font_value_name(display_name, file_name);
     // A record that was never written counts as gone.
-    bool gone = reg_delete_value(name.c_str()) || reg_get_string(name.c_str(), "\x01") == String("\x01");
+    bool gone = reg_delete_value(name.c_str()) ||
+                std::strcmp(reg_get_string(name.c_str(), NO_RECORD).c_str(), NO_RECORD) == 0;
     reg_close();
     return gone;
 }

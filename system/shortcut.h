@@ -18,10 +18,11 @@
 bool create_shortcut(String& link_path, const char* target, const char* arguments,
                      const char* working_dir);
 
-// create_shortcut of name joined to desktop_folder(); with an empty Desktop
-// value the link path is name alone, relative to the current directory. When
-// out_path is not null it receives the link path as create_shortcut left it,
-// whether or not the creation succeeded.
+// create_shortcut of name joined to desktop_folder(). Without a Desktop value
+// nothing is created and the result is false: the link would otherwise land in
+// the current directory. When out_path is not null it receives the link path
+// as create_shortcut left it (name alone without the folder), whether or not
+// the creation succeeded.
 bool create_desktop_shortcut(const char* name, const char* target, const char* arguments,
                              const char* working_dir, String* out_path);
 

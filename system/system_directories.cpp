@@ -8,7 +8,8 @@
 namespace {
 
 // The texts that the system gives in the manner of GetCurrentDirectoryA.
-enum class SystemText { current_directory, windows_directory, temp_directory, environment_variable, full_path_name };
+enum class SystemText { current_directory, windows_directory, temp_directory, environment_variable, full_path_name,
+                        short_path_name };
 
 // One such call, about name where it needs one: it answers with the text's
 // length when the buffer (size bytes) was large enough, with the size it needs
@@ -26,6 +27,8 @@ DWORD ask_system(SystemText which, const char* name, DWORD size, char* buffer)
         return GetEnvironmentVariableA(name, buffer, size);
     case SystemText::full_path_name:
         return GetFullPathNameA(name, size, buffer, nullptr);
+    case SystemText::short_path_name:
+        return GetShortPathNameA(name, buffer, size);
     }
     return 0;
 }
@@ -93,4 +96,11 @@ String environment_variable(const char* name)
 String full_path_name(const char* path)
 {
     return system_text(SystemText::full_path_name, path, MAX_PATH);
+}
+
+String short_path_name(const char* path)
+{
+    if (path == nullptr || path[0] == 0)
+        return String();
+    return system_text(SystemText::short_path_name, path, MAX_PATH);
 }

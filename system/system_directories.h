@@ -1,6 +1,7 @@
 // The directories the system names: the program's own file, the current, the
 // Windows and the temporary directory; the environment's variables; and the
-// full form of a path. Each is an empty text when the system cannot give it.
+// full and the short form of a path. Each is an empty text when the system
+// cannot give it.
 #pragma once
 
 #include "core32/string.h"
@@ -22,3 +23,7 @@ String environment_variable(const char* name);
 // The path as the system resolves it: absolute, "." and ".." taken out,
 // slashes turned into backslashes. Empty when it cannot be had.
 String full_path_name(const char* path);
+
+// The path of an existing file or folder in its short (8.3) form, which holds
+// ASCII characters only; empty when the system has none for it.
+String short_path_name(const char* path);
