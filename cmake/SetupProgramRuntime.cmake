@@ -12,6 +12,6 @@ set(QV_SETUP_RUNTIME_FUNCTIONS
     _getch _kbhit
     malloc realloc free
     memchr memcmp memcpy memmove
-    strchr strrchr strcmp strncmp strcspn strstr strlen toupper
-    atof atoi strtoul _vsnprintf
+    strchr strrchr strcmp strncmp strlen toupper
+    atof atoi _vsnprintf
     fflush)
