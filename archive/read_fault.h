@@ -3,6 +3,7 @@
 // their own words (installer/archive_faults.cpp, tools/archive_inspect.cpp).
 #pragma once
 
+#include "archive/word_aligned.h"
 #include <cstdint>
 
 enum class FaultKind : uint8_t {
@@ -18,9 +19,9 @@ enum class FaultKind : uint8_t {
 
 struct ReadFault {
     FaultKind kind = FaultKind::none;
-    int64_t a = 0;
-    int64_t b = 0;
-    int64_t c = 0;
+    int64_field a = 0;
+    int64_field b = 0;
+    int64_field c = 0;
 
     bool ok() const { return kind == FaultKind::none; }
     explicit operator bool() const { return kind != FaultKind::none; }
