@@ -51,7 +51,7 @@ struct ArchiveLayout {
 
     // The length of continuation piece number disk (2 to last_disk()).
     int64_t piece_size(int disk) const;
-    int last_disk() const { return 1 + continuation_sizes.size() / static_cast<int32_t>(sizeof(int64_t)); }
+    int last_disk() const { return 1 + static_cast<int>(static_cast<uint32_t>(continuation_sizes.size()) / sizeof(int64_t)); }
     GrowingBlock continuation_sizes; // int64 each, Disk2.QVN first
 };
 
