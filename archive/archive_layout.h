@@ -45,13 +45,13 @@ struct ArchiveLayout {
     uint32_t key = 0;              // K
     bool header_compressed = false;
     ArchiveHeader header;
-    int64_t first_piece_offset = 0; // A + 12 + H
-    int64_t first_piece_size = 0;   // up to the trailer; may be 0
-    int64_t stored_size = 0;        // the stored data area: all its pieces together
+    int64_field first_piece_offset = 0; // A + 12 + H
+    int64_field first_piece_size = 0;   // up to the trailer; may be 0
+    int64_field stored_size = 0;        // the stored data area: all its pieces together
 
     // The length of continuation piece number disk (2 to last_disk()).
     int64_t piece_size(int disk) const;
-    int last_disk() const { return 1 + continuation_sizes.size() / static_cast<int32_t>(sizeof(int64_t)); }
+    int last_disk() const { return 1 + static_cast<int>(static_cast<uint32_t>(continuation_sizes.size()) / sizeof(int64_t)); }
     GrowingBlock continuation_sizes; // int64 each, Disk2.QVN first
 };
 

@@ -8,17 +8,22 @@ ReadFault check_data_area(ArchiveFiles& files, const ArchiveLayout& layout, Entr
 {
     DataAreaStream stream(files, layout, buffers);
     EntryReader reader(stream, layout.header.flags);
-    ReadFault entry_fault;
     NameClashes names; // a path that one entry needs as a folder and another as a file
-    for (int32_t i = 0; i < layout.header.file_count && !entry_fault; ++i) {
-        FileEntry entry;
-        entry_fault = reader.read_entry(entry);
-        if (!entry_fault && !names.add(entry.name.c_str(), entry.type))
-            entry_fault = ReadFault::corrupt(CORRUPT_ENTRY_UNSAFE_NAME);
-        if (!entry_fault && seen)
+    bool clash = false;
+    FileEntry entry; // each reading fills in every field
+    for (int32_t i = 0; i < layout.header.file_count; ++i) {
+        if (reader.read_entry(entry)) // the fault stays with the reader
+            break;
+        if (!names.add(entry.name.c_str(), entry.type)) {
+            clash = true;
+            break;
+        }
+        if (seen)
             seen->seen(entry);
     }
     // Bytes after the last entry are not read as entries, but they are decoded.
     stream.drain();
-    return stream.fault() ? stream.fault() : entry_fault;
+    if (stream.fault())
+        return stream.fault();
+    return clash ? ReadFault::corrupt(CORRUPT_ENTRY_UNSAFE_NAME) : reader.fault();
 }

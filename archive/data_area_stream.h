@@ -6,6 +6,7 @@
 
 #include "archive/archive_layout.h"
 #include "archive/read_fault.h"
+#include "archive/word_aligned.h"
 #include "core32/register_arguments.h"
 
 #include <cstdint>
@@ -68,16 +69,16 @@ private:
         // The stored bytes: which piece is read (0 before the first) and how far.
         int disk;
         ArchiveFile* piece;
-        int64_t piece_position;
-        int64_t piece_left;
-        int64_t stored_read;
+        int64_field piece_position;
+        int64_field piece_left;
+        int64_field stored_read;
 
         // Input: stored bytes from in to in_end wait to be decoded; in_base is
         // the stored position of input[0].
         uint8_t* input;
         const uint8_t* in;
         const uint8_t* in_end;
-        int64_t in_base;
+        int64_field in_base;
         bool started;
 
         // Output window: bytes up to out are decoded; those from handed on are
@@ -85,9 +86,9 @@ private:
         uint8_t* window;
         int32_t out;
         int32_t handed;
-        int64_t out_base;
+        int64_field out_base;
         bool decoded_all;
-        int64_t handed_out;
+        int64_field handed_out;
     };
     State state_ = {};
 

@@ -128,7 +128,7 @@ uint32_t EntryReader::content_sum() const
     return sum + static_cast<uint32_t>(content_read_);
 }
 
-ReadFault EntryReader::read_head(FileEntry& entry)
+const ReadFault& EntryReader::read_head(FileEntry& entry)
 {
     // The head's fields are all read below; those after the content are empty
     // until finish reads them.
@@ -173,7 +173,7 @@ int32_t EntryReader::read_content(const uint8_t** bytes, int32_t max)
     return got;
 }
 
-ReadFault EntryReader::finish(FileEntry& entry)
+const ReadFault& EntryReader::finish(FileEntry& entry)
 {
     const uint8_t* bytes = nullptr;
     while (read_content(&bytes, INT32_MAX) > 0) {
@@ -196,12 +196,12 @@ ReadFault EntryReader::finish(FileEntry& entry)
     }
     if (entry_label_fault(entry.label.c_str(), entry.type, entry.attributes) != NameFault::none)
         return fault_ = ReadFault::corrupt(CORRUPT_ENTRY_UNSAFE_NAME);
-    return {};
+    return fault_;
 }
 
-ReadFault EntryReader::read_entry(FileEntry& entry)
+const ReadFault& EntryReader::read_entry(FileEntry& entry)
 {
-    if (ReadFault fault = read_head(entry))
-        return fault;
+    if (read_head(entry))
+        return fault_;
     return finish(entry);
 }

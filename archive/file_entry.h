@@ -31,7 +31,7 @@ public:
 
     // The name, type, attributes and content size. Faults: a name too long
     // (120), an empty name (70), a negative size (80).
-    IN_REGISTERS ReadFault read_head(FileEntry& entry);
+    IN_REGISTERS const ReadFault& read_head(FileEntry& entry);
     // The next piece of the content (valid until the next call), at most max
     // bytes; 0 once the content is complete. A data area that ends first is code
     // 90 (fault()).
@@ -39,9 +39,10 @@ public:
     // Skips what is left of the content and reads the fields after it. Faults:
     // 90, the checksum (100), a label too long (120), the type (110), a name or
     // label the installer may not use (120).
-    IN_REGISTERS ReadFault finish(FileEntry& entry);
-    // The whole entry, its content skipped.
-    IN_REGISTERS ReadFault read_entry(FileEntry& entry);
+    IN_REGISTERS const ReadFault& finish(FileEntry& entry);
+    // The whole entry, its content skipped. Each of the three returns fault(),
+    // which holds until the next entry's head is read.
+    IN_REGISTERS const ReadFault& read_entry(FileEntry& entry);
 
     // The checksum of the content read so far (with FLAG_CHECKSUMS or always_sum).
     IN_REGISTERS uint32_t content_sum() const;

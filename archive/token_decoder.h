@@ -6,6 +6,7 @@
 // out and out_end may be overwritten with scratch.
 #pragma once
 
+#include "archive/word_aligned.h"
 #include <cstdint>
 
 enum class TokenStop : uint8_t {
@@ -21,7 +22,7 @@ struct TokenWindow {
     uint8_t* out_end = nullptr;      // the end of the space for output
     // How many bytes before out a back-reference may reach: all the output since
     // the block's start, or at least DISTANCE_MAX of it.
-    int64_t history = 0;
+    int64_field history = 0;
     // need_input: the bytes from in to where the next token ends, as far as they
     // can be told from the bytes at hand (at least 1).
     int32_t token_size = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "archive/pe_signature.h"
+#include "archive/word_aligned.h"
 
 #include <cstdint>
 
@@ -20,7 +21,7 @@ protected:
 struct TrailerPlace {
     SignatureFields signature; // the fields of the program's PE header that signing sets
     bool is_signed = false;    // a certificate table ends the file
-    int64_t end = 0;           // the position just after the trailer: the file's size unless signed
+    int64_field end = 0;       // the position just after the trailer: the file's size unless signed
 };
 
 // Reads the PE header at the start of the file and, when a certificate table
