@@ -79,18 +79,14 @@ void run_pre_uninstallation_batch(UninstallRecord& record, const String& locatio
     record.remove(UninstallValue::uninstall_batch1);
 }
 
-// true when the font is gone. Unloading it is enough (its file is then deleted
-// whatever that gives); but a font is loaded only until the user logs off, and
-// under Wine only in the process that added it, so when the system will not
-// unload it, the font also counts as gone once its file is deleted or missing.
+// true when the font is gone: unloaded, and its file deleted or missing. A
+// font is loaded only until the user logs off (under Wine only in the process
+// that added it), so one the system will not unload counts as gone too once
+// its file is; a file that stays keeps the font the product's.
 bool remove_font(const String& file_name, const String& path)
 {
-    const bool unloaded = unload_font(file_name.c_str());
-    if (delete_file_if_present(path.c_str()))
-        return true;
-    // Unloaded, the system may still keep the file for a while; a file that
-    // is neither unloaded nor deleted stays the product's.
-    return unloaded && !file_present(path.c_str());
+    unload_font(file_name.c_str());
+    return delete_file_if_present(path.c_str());
 }
 
 // What taking this product's count off a font that products share found.
