@@ -89,17 +89,19 @@ bool remove_font(const String& file_name, const String& path)
     return delete_file_if_present(path.c_str());
 }
 
-// What taking this product's count off a font that products share found.
-enum class FontUse { this_products_alone, still_used_by_others, count_unchanged };
+// What taking this product's count off a shared file or font found.
+enum class CountTaken { used_up, still_used_by_others, unchanged };
 
-FontUse take_font_count(SharedCounts& counts, const String& path)
+// A count above largest_taken is read as used up: the shared files' counts
+// are read as signed numbers, the fonts' as unsigned ones.
+CountTaken take_count(SharedCounts& counts, const String& path, uint32_t largest_taken)
 {
-    uint32_t count = counts.count(path);
-    if (count == 0)
-        return FontUse::this_products_alone;
-    if (!counts.set(path, count - 1))
-        return FontUse::count_unchanged;
-    return count > 1 ? FontUse::still_used_by_others : FontUse::this_products_alone;
+    const uint32_t left = counts.count(path) - 1;
+    if (left >= largest_taken)
+        return CountTaken::used_up;
+    if (!counts.set(path, left))
+        return CountTaken::unchanged;
+    return left > 0 ? CountTaken::still_used_by_others : CountTaken::used_up;
 }
 
 // The product's fonts; ProductFonts is rewritten with the fonts that stay.
@@ -130,11 +132,11 @@ void remove_fonts(UninstallRecord& record, uint32_t flags, String& problems)
                               "\"\r\n");
             continue;
         }
-        const FontUse use = take_font_count(counts, path);
+        const CountTaken taken = take_count(counts, path, UINT32_MAX);
         // Another product installed it as well: it stays, and no longer lists this product.
-        if (use == FontUse::still_used_by_others)
+        if (taken == CountTaken::still_used_by_others)
             continue;
-        if (use == FontUse::count_unchanged) {
+        if (taken == CountTaken::unchanged) {
             report_counts_kept(problems);
         } else {
             if (!automatic_mode && (flags & FLAG_ASK_PER_FONT)) {
@@ -238,18 +240,15 @@ void release_shared_files(UninstallRecord& record, const String& shared_dir, Str
                               "\"\r\n");
             continue;
         }
-        int32_t count = static_cast<int32_t>(counts.count(file.path));
-        if (count > 0) {
-            --count;
-            if (!counts.set(file.path, static_cast<uint32_t>(count))) {
-                // Still counted: it stays listed for a later run.
-                append_shared_name(kept, file.name);
-                report_counts_kept(problems);
-                continue;
-            }
-            if (count > 0)
-                continue;
+        const CountTaken taken = take_count(counts, file.path, INT32_MAX);
+        if (taken == CountTaken::unchanged) {
+            // Still counted: it stays listed for a later run.
+            append_shared_name(kept, file.name);
+            report_counts_kept(problems);
+            continue;
         }
+        if (taken == CountTaken::still_used_by_others)
+            continue;
         // A file elsewhere is not this product's to delete, whatever its count says.
         if (file.in_shared_directory && !offer_shared_file(counts, file.path, problems))
             append_shared_name(kept, file.name);
