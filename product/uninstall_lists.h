@@ -15,9 +15,11 @@
 inline void append_quoted(String& list, const String& text)
 {
     list.append_char('"');
-    String escaped = text;
-    escaped.replace_all("\"", "\"\"");
-    list.append(escaped);
+    for (const char* c = text.c_str(); *c != 0; ++c) {
+        if (*c == '"')
+            list.append_char('"');
+        list.append_char(*c);
+    }
     list.append_char('"');
 }
 
