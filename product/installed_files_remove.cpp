@@ -83,11 +83,11 @@ void remove_installed_files(const char* directory, String& problems)
     bool list_read = true;
     if (listed.open(list_path.c_str())) {
         for (String path; listed.next(path);) {
-            if (delete_file(path.c_str())) {
+            const bool deleted = delete_file(path.c_str());
+            if (deleted)
                 print_deleted(path.c_str());
-                gone(path);
-            } else if (!file_present(path.c_str())) {
-                // Gone already (an earlier run took it); one that someone holds is a problem.
+            // Gone already (an earlier run took it); one that someone holds is a problem.
+            if (deleted || !file_present(path.c_str())) {
                 gone(path);
             } else {
                 report_file_kept(path.c_str(), problems);
