@@ -79,10 +79,11 @@ void run_pre_uninstallation_batch(UninstallRecord& record, const String& locatio
     record.remove(UninstallValue::uninstall_batch1);
 }
 
-// true when the font is gone: unloaded, and its file deleted or missing. A
-// font is loaded only until the user logs off (under Wine only in the process
-// that added it), so one the system will not unload counts as gone too once
-// its file is; a file that stays keeps the font the product's.
+// Unloads the font and deletes its file; true when the file is gone (deleted
+// or missing). A font is loaded only until the user logs off (under Wine only
+// in the process that added it), so once its file is gone the font counts as
+// gone whether or not the system unloaded it; a file that stays keeps it the
+// product's.
 bool remove_font(const String& file_name, const String& path)
 {
     unload_font(file_name.c_str());
@@ -92,8 +93,9 @@ bool remove_font(const String& file_name, const String& path)
 // What taking this product's count off a shared file or font found.
 enum class CountTaken { used_up, still_used_by_others, unchanged };
 
-// A count above largest_taken is read as used up: the shared files' counts
-// are read as signed numbers, the fonts' as unsigned ones.
+// A count of 0, or one above largest_taken, is used up and stays as it is:
+// the shared files' counts are read as signed numbers, the fonts' as unsigned
+// ones.
 CountTaken take_count(SharedCounts& counts, const String& path, uint32_t largest_taken)
 {
     const uint32_t left = counts.count(path) - 1;
