@@ -30,7 +30,8 @@ size_t installed_file_list_length()
     return static_cast<size_t>(installed_file_list.size());
 }
 
-void clear_installed_file_list()
+// Out of line: the removal empties the list before and after its work.
+__attribute__((noinline)) void clear_installed_file_list()
 {
     installed_file_list.clear();
 }

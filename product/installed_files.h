@@ -38,8 +38,9 @@ void print_deleted(const char* path);
 void report_file_kept(const char* path, String& problems);
 
 // A folder that should have gone stays although nothing is in it (someone
-// holds it): a problem. A folder that holds something else stays by right.
-void report_empty_folder_kept(const String& folder, String& problems);
+// holds it): a problem; true when it was reported. A folder that holds
+// something else stays by right.
+bool report_empty_folder_kept(const String& folder, String& problems);
 
 // The uninstall step: deletes each file listed in directory's Uninstall.DAT
 // (any line end is read; empty lines and missing files are passed over, read-

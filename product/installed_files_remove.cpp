@@ -25,10 +25,12 @@ void report_file_kept(const char* path, String& problems)
     add_problem_about(problems, "Unable to delete \"", path, "\"\r\n");
 }
 
-void report_empty_folder_kept(const String& folder, String& problems)
+bool report_empty_folder_kept(const String& folder, String& problems)
 {
-    if (directory_is_empty(folder.c_str()))
-        add_problem_about(problems, "Unable to remove the folder ", folder.c_str(), "\r\n");
+    if (!directory_is_empty(folder.c_str()))
+        return false;
+    add_problem_about(problems, "Unable to remove the folder ", folder.c_str(), "\r\n");
+    return true;
 }
 
 namespace {
@@ -43,10 +45,8 @@ void remove_emptied_folders(String& folder, const char* directory, String& probl
 {
     while (is_below_directory(folder.c_str(), directory)) {
         if (!remove_directory(folder.c_str())) {
-            if (directory_is_empty(folder.c_str())) {
-                report_empty_folder_kept(folder, problems);
+            if (report_empty_folder_kept(folder, problems))
                 record_installed_path(folder.c_str());
-            }
             return;
         }
         if (!remove_last_component(folder))
@@ -83,11 +83,11 @@ void remove_installed_files(const char* directory, String& problems)
     bool list_read = true;
     if (listed.open(list_path.c_str())) {
         for (String path; listed.next(path);) {
-            if (delete_file(path.c_str())) {
+            const bool deleted = delete_file(path.c_str());
+            if (deleted)
                 print_deleted(path.c_str());
-                gone(path);
-            } else if (!file_present(path.c_str())) {
-                // Gone already (an earlier run took it); one that someone holds is a problem.
+            // Gone already (an earlier run took it); one that someone holds is a problem.
+            if (deleted || !file_present(path.c_str())) {
                 gone(path);
             } else {
                 report_file_kept(path.c_str(), problems);

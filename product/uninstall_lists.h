@@ -15,9 +15,11 @@
 inline void append_quoted(String& list, const String& text)
 {
     list.append_char('"');
-    String escaped = text;
-    escaped.replace_all("\"", "\"\"");
-    list.append(escaped);
+    for (const char* c = text.c_str(); *c != 0; ++c) {
+        if (*c == '"')
+            list.append_char('"');
+        list.append_char(*c);
+    }
     list.append_char('"');
 }
 
@@ -67,17 +69,20 @@ inline void append_font_item(String& fonts, const String& display_name, const St
     fonts.append_char(' ');
 }
 
+// One quoted text of a ProductFonts item, after the blanks, tabs and line
+// ends before it; false when none is there.
+inline bool take_font_text(String& fonts, String& text)
+{
+    fonts.trim_left();
+    text = fonts.take_quoted(0);
+    return !text.is_empty();
+}
+
 // Takes the next item off the front of a ProductFonts text (blanks, tabs, CR
 // and LF before each quoted text are skipped). false when no complete item is left.
 inline bool take_font_item(String& fonts, String& display_name, String& file_name)
 {
-    fonts.trim_left();
-    display_name = fonts.take_quoted(0);
-    if (display_name.is_empty())
-        return false;
-    fonts.trim_left();
-    file_name = fonts.take_quoted(0);
-    return !file_name.is_empty();
+    return take_font_text(fonts, display_name) && take_font_text(fonts, file_name);
 }
 
 // The font file's path in the Fonts folder; empty when the name is not one the

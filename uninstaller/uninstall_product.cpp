@@ -79,31 +79,31 @@ void run_pre_uninstallation_batch(UninstallRecord& record, const String& locatio
     record.remove(UninstallValue::uninstall_batch1);
 }
 
-// true when the font is gone. Unloading it is enough (its file is then deleted
-// whatever that gives); but a font is loaded only until the user logs off, and
-// under Wine only in the process that added it, so when the system will not
-// unload it, the font also counts as gone once its file is deleted or missing.
+// Unloads the font and deletes its file; true when the file is gone (deleted
+// or missing). A font is loaded only until the user logs off (under Wine only
+// in the process that added it), so once its file is gone the font counts as
+// gone whether or not the system unloaded it; a file that stays keeps it the
+// product's.
 bool remove_font(const String& file_name, const String& path)
 {
-    const bool unloaded = unload_font(file_name.c_str());
-    if (delete_file_if_present(path.c_str()))
-        return true;
-    // Unloaded, the system may still keep the file for a while; a file that
-    // is neither unloaded nor deleted stays the product's.
-    return unloaded && !file_present(path.c_str());
+    unload_font(file_name.c_str());
+    return delete_file_if_present(path.c_str());
 }
 
-// What taking this product's count off a font that products share found.
-enum class FontUse { this_products_alone, still_used_by_others, count_unchanged };
+// What taking this product's count off a shared file or font found.
+enum class CountTaken { used_up, still_used_by_others, unchanged };
 
-FontUse take_font_count(SharedCounts& counts, const String& path)
+// A count of 0, or one above largest_taken, is used up and stays as it is:
+// the shared files' counts are read as signed numbers, the fonts' as unsigned
+// ones.
+CountTaken take_count(SharedCounts& counts, const String& path, uint32_t largest_taken)
 {
-    uint32_t count = counts.count(path);
-    if (count == 0)
-        return FontUse::this_products_alone;
-    if (!counts.set(path, count - 1))
-        return FontUse::count_unchanged;
-    return count > 1 ? FontUse::still_used_by_others : FontUse::this_products_alone;
+    const uint32_t left = counts.count(path) - 1;
+    if (left >= largest_taken)
+        return CountTaken::used_up;
+    if (!counts.set(path, left))
+        return CountTaken::unchanged;
+    return left > 0 ? CountTaken::still_used_by_others : CountTaken::used_up;
 }
 
 // The product's fonts; ProductFonts is rewritten with the fonts that stay.
@@ -134,11 +134,11 @@ void remove_fonts(UninstallRecord& record, uint32_t flags, String& problems)
                               "\"\r\n");
             continue;
         }
-        const FontUse use = take_font_count(counts, path);
+        const CountTaken taken = take_count(counts, path, UINT32_MAX);
         // Another product installed it as well: it stays, and no longer lists this product.
-        if (use == FontUse::still_used_by_others)
+        if (taken == CountTaken::still_used_by_others)
             continue;
-        if (use == FontUse::count_unchanged) {
+        if (taken == CountTaken::unchanged) {
             report_counts_kept(problems);
         } else {
             if (!automatic_mode && (flags & FLAG_ASK_PER_FONT)) {
@@ -242,18 +242,15 @@ void release_shared_files(UninstallRecord& record, const String& shared_dir, Str
                               "\"\r\n");
             continue;
         }
-        int32_t count = static_cast<int32_t>(counts.count(file.path));
-        if (count > 0) {
-            --count;
-            if (!counts.set(file.path, static_cast<uint32_t>(count))) {
-                // Still counted: it stays listed for a later run.
-                append_shared_name(kept, file.name);
-                report_counts_kept(problems);
-                continue;
-            }
-            if (count > 0)
-                continue;
+        const CountTaken taken = take_count(counts, file.path, INT32_MAX);
+        if (taken == CountTaken::unchanged) {
+            // Still counted: it stays listed for a later run.
+            append_shared_name(kept, file.name);
+            report_counts_kept(problems);
+            continue;
         }
+        if (taken == CountTaken::still_used_by_others)
+            continue;
         // A file elsewhere is not this product's to delete, whatever its count says.
         if (file.in_shared_directory && !offer_shared_file(counts, file.path, problems))
             append_shared_name(kept, file.name);
