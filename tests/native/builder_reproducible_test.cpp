@@ -37,9 +37,9 @@ void make_sources(const ScratchFolder& scratch, time_t newer)
     write_text(scratch / "src/dist/app.exe", "program");
     write_text(scratch / "src/dist/lib/core.dll", "library");
     write_text(scratch / "src/old.txt", "kept from long ago");
-    set_mtime(scratch / "src/dist/app.exe", newer);
-    set_mtime(scratch / "src/dist/lib/core.dll", newer);
-    set_mtime(scratch / "src/old.txt", OLD_TIME);
+    set_modified_time(scratch / "src/dist/app.exe", newer);
+    set_modified_time(scratch / "src/dist/lib/core.dll", newer);
+    set_modified_time(scratch / "src/old.txt", OLD_TIME);
     write_text(scratch / "src/manifest.toml", "[product]\nname = \"Same\"\n"
                                               "[[file]]\nsource = \"dist/**\"\n"
                                               "[[file]]\nsource = \"old.txt\"\n");

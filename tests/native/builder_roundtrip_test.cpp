@@ -35,19 +35,19 @@ std::string make_product(const ScratchFolder& scratch, const std::string& data_s
                          const std::string& flags_section = "uninstallable = true\n")
 {
     write_text(scratch / "src/bin/hello.txt", "Hello, world!\r\nHello, world!\r\n");
-    set_mtime(scratch / "src/bin/hello.txt", HELLO_TIME);
+    set_modified_time(scratch / "src/bin/hello.txt", HELLO_TIME);
     write_text(scratch / "src/docs/b.txt", "second");
     write_text(scratch / "src/docs/a.txt", "first");
     write_text(scratch / "src/docs/skip.md", "not matched");
-    set_mtime(scratch / "src/docs/a.txt", NOTES_TIME);
-    set_mtime(scratch / "src/docs/b.txt", NOTES_TIME);
-    set_mtime(scratch / "src/docs/skip.md", NOTES_TIME);
+    set_modified_time(scratch / "src/docs/a.txt", NOTES_TIME);
+    set_modified_time(scratch / "src/docs/b.txt", NOTES_TIME);
+    set_modified_time(scratch / "src/docs/skip.md", NOTES_TIME);
     write_bytes(scratch / "src/fonts/Test.ttf", noise(3000, 7));
-    set_mtime(scratch / "src/fonts/Test.ttf", NEWEST_TIME);
+    set_modified_time(scratch / "src/fonts/Test.ttf", NEWEST_TIME);
     write_bytes(scratch / "src/big.bin", noise(20000, 1));
-    set_mtime(scratch / "src/big.bin", NOTES_TIME);
+    set_modified_time(scratch / "src/big.bin", NOTES_TIME);
     write_text(scratch / "src/empty.dat", "");
-    set_mtime(scratch / "src/empty.dat", NOTES_TIME);
+    set_modified_time(scratch / "src/empty.dat", NOTES_TIME);
     write_text(scratch / "src/welcome.txt", "Welcome to <product>.\r\n");
     write_text(scratch / "src/manifest.toml",
                "[product]\n"
@@ -267,7 +267,7 @@ TEST(BuilderRoundTrip, SameInputsGiveIdenticalBytes)
         EXPECT_EQ(read_bytes(scratch / (std::string("one/") + name)), read_bytes(scratch / (std::string("two/") + name)));
     }
     // A newer source date changes the archive only where the date is stored.
-    set_mtime(scratch / "src/bin/hello.txt", HELLO_TIME + 60);
+    set_modified_time(scratch / "src/bin/hello.txt", HELLO_TIME + 60);
     ASSERT_EQ(run_build(manifest, scratch / "three/setup.exe", scratch / "stub.exe").status, 0);
     EXPECT_NE(read_bytes(scratch / "one/setup.exe"), read_bytes(scratch / "three/setup.exe"));
 }

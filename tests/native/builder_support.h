@@ -2,6 +2,8 @@
 // the subcommands run with their output captured.
 #pragma once
 
+#include "tests/common/file_time.h"
+#include "tests/common/scoped_environment.h"
 #include "tools/archive_writer.h"
 #include "tools/commands.h"
 
@@ -13,7 +15,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,12 +77,6 @@ inline bool file_exists(const std::string& path)
     return stat(path.c_str(), &info) == 0;
 }
 
-inline void set_mtime(const std::string& path, time_t moment)
-{
-    struct timespec times[2] = {{moment, 0}, {moment, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
-
 inline time_t mtime_of(const std::string& path)
 {
     struct stat info {};
@@ -140,30 +135,3 @@ inline CommandResult run_extract(const std::string& file, const std::string& fol
     return result;
 }
 
-// Sets an environment variable for the life of the object (unset when value is null).
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name)
-    {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (had_)
-            setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::string old_;
-    bool had_ = false;
-};

@@ -3,6 +3,8 @@
 // folder of files give the same installer bytes, continuation files included,
 // and the Windows builder reads, verifies and extracts names in any language.
 #include "installed_files.h"
+#include "tests/common/file_time.h"
+#include "tests/common/scoped_environment.h"
 #include "wine_process.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <utility>
-#include <utime.h>
 #include <vector>
 
 namespace {
@@ -53,8 +54,7 @@ void write_file(const fs::path& path, const std::string& content, time_t modifie
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
-    struct utimbuf times {modified, modified};
-    ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
+    set_modified_time(path, modified);
 }
 
 // The settings a product is built with; each must give the same bytes.
@@ -133,38 +133,11 @@ std::string list_line(const std::string& date, const std::string& name)
     return date + " -" + std::string(19, ' ') + name + "\n";
 }
 
-// Sets or unsets an environment variable for one scope.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name)
-    {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        old_ = old ? old : "";
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    std::string old_;
-};
-
 TEST_P(WindowsBuilder, GivesTheSameBytesAsTheLinuxBuilder)
 {
     const BuildCase& build = GetParam();
-    ScopedVariable epoch("SOURCE_DATE_EPOCH", build.source_date_epoch);
-    ScopedVariable zone("TZ", build.time_zone);
+    ScopedEnvironment epoch("SOURCE_DATE_EPOCH", build.source_date_epoch);
+    ScopedEnvironment zone("TZ", build.time_zone);
     const std::string level = std::to_string(build.level);
     const std::string linux_folder = out(std::string("linux-") + build.name);
     const std::string windows_folder = out(std::string("выход-windows-") + build.name);
@@ -213,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, WindowsBuilder,
 // list, verify and extract of quorvane.exe on an installer that quorvane.exe built.
 TEST_F(WindowsBuilderReads, ListsVerifiesAndExtractsNamesInAnyLanguage)
 {
-    ScopedVariable epoch("SOURCE_DATE_EPOCH", "1700000000");
+    ScopedEnvironment epoch("SOURCE_DATE_EPOCH", "1700000000");
     const std::string installer = out("read/setup.exe");
     Ended built = run_windows({"build", product("manifest.toml"), "-o", installer, "--arch", "x86_64", "-q"});
     ASSERT_EQ(built.exit_code, 0) << built.output << built.errors;
@@ -262,7 +235,7 @@ TEST_F(WindowsBuilderReads, ListsVerifiesAndExtractsNamesInAnyLanguage)
 // is not there.
 TEST_F(WindowsBuilderReads, AnInstalledBuilderFindsItsStubFromItsOwnFolder)
 {
-    ScopedVariable epoch("SOURCE_DATE_EPOCH", "1700000000");
+    ScopedEnvironment epoch("SOURCE_DATE_EPOCH", "1700000000");
     const std::string prefix = out("installed prefix");
     std::string install = shell_quoted(QV_CMAKE_COMMAND) + " --install " + shell_quoted(QV_WIN64_BUILD) +
                           " --prefix " + shell_quoted(prefix) + " >/dev/null";

@@ -1,5 +1,6 @@
 #include "installed_files.h"
 
+#include "tests/common/file_time.h"
 #include "wine_process.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
 
 namespace scenario {
 
@@ -162,9 +162,7 @@ void set_stamp(const std::string& linux_path, int year, int month, int day)
     moment.tm_mday = day;
     moment.tm_hour = 12;
     moment.tm_isdst = -1;
-    utimbuf times{};
-    times.actime = times.modtime = std::mktime(&moment);
-    EXPECT_EQ(utime(linux_path.c_str(), &times), 0) << linux_path;
+    set_modified_time(linux_path, std::mktime(&moment));
 }
 
 std::vector<std::string> list_tree(const std::string& linux_folder)
