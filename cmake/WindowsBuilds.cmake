@@ -1,13 +1,33 @@
 # The two Windows builds of this tree, made from the native build.
 # x86_64 carries the Windows tests (run under wine64); i686 is the shipped stub,
-# compiled and measured only (this machine cannot run 32-bit programs).
+# which the scenario tests run too (wine64's WoW64 mode, see scripts/wine-i386-dlls).
 include(ExternalProject)
 
+# Two Wine prefixes, each with a runner script: wine/ for the x86_64 programs (the
+# Windows tests and the scenario tests of the x86_64 stub) and i686/wine/ for the
+# scenario tests of the i686 stub, which wine64 runs in its WoW64 mode with
+# Wine's 32-bit system DLLs (scripts/wine-i386-dlls). Apart, the two test runs
+# of one product never meet in a prefix's registry, shortcuts or fonts.
 set(QV_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
 set(QV_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
+set(QV_WINE_I386_DLLS "")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${QV_WINE_RUN} @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)
+if(QV_BUILD_TESTS)
+    execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-i386-dlls
+                    OUTPUT_VARIABLE QV_WINE_I386_DLLS OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE i386_dlls_result)
+    if(NOT i386_dlls_result EQUAL 0)
+        message(FATAL_ERROR "Wine's 32-bit system DLLs could not be made ready (scripts/wine-i386-dlls)")
+    endif()
+    set(QV_WINE_DIR ${CMAKE_BINARY_DIR}/i686/wine)
+    set(QV_WINE_RUN_I686 ${CMAKE_BINARY_DIR}/i686/wine-run)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${QV_WINE_RUN_I686} @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                    WORLD_READ WORLD_EXECUTE)
+    set(QV_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
+endif()
 
 set(QV_WIN64_DIR ${CMAKE_BINARY_DIR}/win64)
 set(QV_WIN32_DIR ${CMAKE_BINARY_DIR}/win32)
@@ -53,10 +73,14 @@ if(QV_BUILD_TESTS)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/windows-tests.cmake)
 endif()
 
-# One Wine prefix and one persistent server per test run.
+# One persistent server per prefix and test run.
 if(QV_BUILD_TESTS)
     add_test(NAME wine.start COMMAND ${QV_WINE_RUN} start)
     set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
     add_test(NAME wine.stop COMMAND ${QV_WINE_RUN} stop)
     set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
+    add_test(NAME wine.i686.start COMMAND ${QV_WINE_RUN_I686} start)
+    set_tests_properties(wine.i686.start PROPERTIES FIXTURES_SETUP wine_i686 TIMEOUT 300)
+    add_test(NAME wine.i686.stop COMMAND ${QV_WINE_RUN_I686} stop)
+    set_tests_properties(wine.i686.stop PROPERTIES FIXTURES_CLEANUP wine_i686)
 endif()

@@ -16,7 +16,7 @@ namespace {
 
 const std::string NAME = "Scn Café Über Straße Жук 日本";
 const std::string MAKER = "Scn Müller GmbH";
-const std::string DIR = "C:\\Program Files\\" + NAME;
+const std::string DIR = program_files() + "\\" + NAME;
 const std::string FILE_NAME = "Grüße_Жук_日本.txt";
 const std::string LABEL = "Scn Grüße Жук 日本";
 const std::string DESKTOP_LINK = "C:\\users\\root\\Desktop\\" + LABEL + ".LNK";
@@ -72,7 +72,7 @@ TEST(AnyLanguage, AProductNamedInManyLanguagesInstallsAndGoesByItsName)
     EXPECT_TRUE(wait_until_gone(linux_path(DIR)));
     EXPECT_TRUE(wait_until_gone(linux_path("C:\\delunins.bat")));
     EXPECT_FALSE(path_exists(linux_path(DESKTOP_LINK)));
-    EXPECT_FALSE(path_exists(linux_path("C:\\Program Files\\Common Files\\" + MAKER)));
+    EXPECT_FALSE(path_exists(linux_path(common_files() + "\\" + MAKER)));
     EXPECT_EQ(reg_export("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + NAME), "");
     remove_tree(linux_path(DIR));
     remove_tree(linux_path(DESKTOP_LINK));

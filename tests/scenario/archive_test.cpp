@@ -97,14 +97,14 @@ public:
                        "date = \"2024-06-01 12:00:00\"\n"
                        "[[file]]\nsource = \"second.txt\"\ndestination = \"second.txt\"\ndate = \"none\"\n");
         std::string command = std::string("'") + QV_QUORVANE + "' build '" + folder_ +
-                              "/manifest.toml' --arch x86_64 -o '" + setup() + "' > '" + folder_ +
+                              "/manifest.toml' --arch " + std::string(scenario::setup_arch()) + " -o '" + setup() + "' > '" + folder_ +
                               "/build.log' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << read_text(folder_ + "/build.log");
     }
     ~Product()
     {
         std::system(("rm -rf '" + folder_ + "'").c_str());
-        scenario::remove_tree(scenario::linux_path("C:\\Program Files\\" + name_));
+        scenario::remove_tree(scenario::linux_path(scenario::program_files() + "\\" + name_));
         scenario::reg_command("delete \"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
                               name_ + "\" /f");
     }
@@ -130,7 +130,7 @@ private:
 void expect_installed_after(const std::string& output, const std::string& reading)
 {
     EXPECT_EQ(output.substr(0, reading.size()), reading);
-    EXPECT_NE(output.find(as_console_text("Storing files...\r\nab\\first.txt -> C:\\Program Files\\Scenario ")),
+    EXPECT_NE(output.find(as_console_text("Storing files...\r\nab\\first.txt -> " + scenario::program_files() + "\\Scenario ")),
               std::string::npos)
         << output;
     const std::string success = as_console_text("\nInstallation has been completed successfully.\n");

@@ -110,7 +110,7 @@ public:
 
     std::string setup() const { return folder_.path() + "/setup.exe"; }
     std::string disk2() const { return folder_.path() + "/Disk2.QVN"; }
-    std::string install_dir() const { return "C:\\Program Files\\" + name_; }
+    std::string install_dir() const { return scenario::program_files() + "\\" + name_; }
     // The files as built: setup.exe, Disk2.QVN.
     const std::vector<Bytes>& files() const { return files_; }
 

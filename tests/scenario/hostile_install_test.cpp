@@ -48,8 +48,8 @@ TEST(HostileInstall, ALastDiskCutShortIsACorruptArchiveNotAPromptForTheNext)
     process.reply("x");
     EXPECT_EQ(process.wait_exit(), 1);
     EXPECT_EQ(process.output().find("Please insert disk"), std::string::npos) << process.output();
-    EXPECT_FALSE(path_exists(linux_path("C:\\Program Files\\Scn cut disk\\data.bin")));
-    remove_tree(linux_path("C:\\Program Files\\Scn cut disk"));
+    EXPECT_FALSE(path_exists(linux_path(program_files() + "\\Scn cut disk\\data.bin")));
+    remove_tree(linux_path(program_files() + "\\Scn cut disk"));
 }
 
 TEST(HostileInstall, ANameThousandsOfFoldersDeepEndsWithAMessage)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <ctime>
 #include <regex>
@@ -22,7 +23,14 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string BANNER = "Quorvane v2.5\r\nSetup program made by the Quorvane project.\n";
-const std::string PROGRAM_FILES = "C:\\Program Files";
+const std::string PROGRAM_FILES = program_files();
+
+std::string lower_case(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 // The last-write time of a file as the local time it was stamped with.
 std::string local_stamp(const std::string& linux_file)
@@ -174,6 +182,10 @@ TEST(Installation, AutomaticModeFromTheCommandLineOrTheArchiveInstallsEverything
         SampleOptions options;
         options.flags = c.flags;
         std::string setup = product.build(options);
+        // The program under test is of the suite's machine (the PE header's machine field).
+        const std::string bytes = read_file(setup);
+        ASSERT_GT(bytes.size(), 0x40u);
+        EXPECT_EQ(u32_at(bytes, u32_at(bytes, 0x3c) + 4) & 0xffff, setup_is_32_bit() ? 0x14cu : 0x8664u);
         int exit_code = 0;
         std::string output = run_to_end(setup, c.arguments, &exit_code);
         EXPECT_EQ(exit_code, 1);
@@ -235,8 +247,8 @@ TEST(Installation, InteractiveThroughEveryQuestionAndEveryDirectoryRefusal)
         {"work", "You must specify a complete drive and path such as \"c:\\work\".\r\n\n"},
         {"Q:\\Tool", "Drive Q: is not available.\r\n\n"},
         {"C:\\", "You cannot install to a root directory.\r\n\n"},
-        {"  c:\\program files\\ ", "You cannot install to the root of the C:\\Program Files directory.  You can "
-                                  "only install to a subdirectory of it.\r\n\n"},
+        {"  " + lower_case(PROGRAM_FILES) + "\\ ", "You cannot install to the root of the " + PROGRAM_FILES +
+                                                      " directory.  You can only install to a subdirectory of it.\r\n\n"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.typed);
@@ -391,7 +403,7 @@ TEST(Installation, ANameOrLabelThatLeavesItsFolderStopsBeforeAnythingIsWrittenOu
     };
     const Case cases[] = {
         {"leave-name", "[[file]]\nsource = \"notes.txt\"\ndestination = \"XX\\\\escape.txt\"\n", "XX\\escape.txt",
-         "..\\escape.txt", "C:\\Program Files\\escape.txt"},
+         "..\\escape.txt", PROGRAM_FILES + "\\escape.txt"},
         {"leave-label", "[[file]]\nsource = \"notes.txt\"\ndestination = \"labelled.txt\"\ndesktop = true\n"
                         "label = \"YY\\\\Escaped Link\"\n",
          "YY\\Escaped Link", "..\\Escaped Link", "C:\\users\\root\\Escaped Link.LNK"},
@@ -488,7 +500,7 @@ TEST(Installation, WithoutAProductNameNothingIsInstalled)
               as_console_text(BANNER + "\r\n\r\nFATAL ERROR: This installation does not name its product.  Start it "
                                        "with /n:\"product name\".\r\n\r\nPress any key to exit.\r\n"));
     EXPECT_FALSE(path_exists(linux_path(product.install_dir())));
-    EXPECT_FALSE(path_exists(linux_path("C:\\Program Files\\Common Files\\" + product.maker + std::string(product.name.size(), 'x'))));
+    EXPECT_FALSE(path_exists(linux_path(common_files() + "\\" + product.maker + std::string(product.name.size(), 'x'))));
 }
 
 // Nothing is made on the machine before the user has agreed: a No to the

@@ -43,8 +43,8 @@ public:
     const std::string maker;      // publisher
     const std::string font_file;  // the font's file name in the Fonts folder
     // Windows paths.
-    std::string install_dir() const { return "C:\\Program Files\\" + name; }
-    std::string shared_dir() const { return "C:\\Program Files\\Common Files\\" + maker; }
+    std::string install_dir() const { return program_files() + "\\" + name; }
+    std::string shared_dir() const { return common_files() + "\\" + maker; }
     std::string start_menu_dir() const;
     std::string desktop_link() const;
     std::string startup_link() const;

@@ -37,7 +37,7 @@ TEST(Unattended, AMissingDiskWithoutConsoleInputEndsTheRunAtOnce)
                   std::string::npos)
             << ended.output;
     }
-    remove_tree(linux_path("C:\\Program Files\\Scn no input"));
+    remove_tree(linux_path(program_files() + "\\Scn no input"));
 }
 
 TEST(Unattended, EachOutcomeHasItsCodeOnlyWhenAskedFor)

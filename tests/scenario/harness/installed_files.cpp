@@ -101,6 +101,26 @@ void walk(const std::string& root, const std::string& relative, std::vector<std:
 
 } // namespace
 
+const char* setup_arch()
+{
+    return QV_SETUP_ARCH;
+}
+
+bool setup_is_32_bit()
+{
+    return std::string(QV_SETUP_ARCH) == "i686";
+}
+
+std::string program_files()
+{
+    return setup_is_32_bit() ? "C:\\Program Files (x86)" : "C:\\Program Files";
+}
+
+std::string common_files()
+{
+    return program_files() + "\\Common Files";
+}
+
 std::string shell_quoted(const std::string& text)
 {
     std::string result = "'";
@@ -178,11 +198,17 @@ void remove_tree(const std::string& linux_path)
     std::system(("rm -rf " + shell_quoted(linux_path)).c_str());
 }
 
+// The registry view of the setup program under test, for reg.exe.
+std::string registry_view()
+{
+    return setup_is_32_bit() ? " /reg:32" : "";
+}
+
 std::string reg_export(const std::string& key)
 {
     std::string file = scratch_name("qv-reg");
     std::string text;
-    if (run_wine("reg export " + shell_quoted(key) + " " + shell_quoted("Z:" + file) + " /y") == 0)
+    if (run_wine("reg export " + shell_quoted(key) + " " + shell_quoted("Z:" + file) + " /y" + registry_view()) == 0)
         text = from_utf16(read_file(file));
     std::remove(file.c_str());
     return text;
@@ -208,7 +234,7 @@ std::string reg_text(const std::string& text)
 
 int reg_command(const std::string& arguments)
 {
-    return run_wine("reg " + arguments);
+    return run_wine("reg " + arguments + registry_view());
 }
 
 Link read_link(const std::string& windows_path)
@@ -269,7 +295,7 @@ std::string ProductFolder::build(const std::string& manifest, const std::string&
     write("manifest.toml", manifest);
     std::string setup = path_ + "/setup.exe";
     std::string command = shell_quoted(QV_QUORVANE) + " build " + shell_quoted(path_ + "/manifest.toml") +
-                          " --arch x86_64" + (stub.empty() ? "" : " --stub " + shell_quoted(stub)) +
+                          " --arch " + setup_arch() + (stub.empty() ? "" : " --stub " + shell_quoted(stub)) +
                           " -o " + shell_quoted(setup) + " >" + shell_quoted(path_ + "/build.log") + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << read_file(path_ + "/build.log");
     return setup;

@@ -10,6 +10,17 @@
 
 namespace scenario {
 
+// The machine of the setup program under test: "x86_64", or "i686", which wine64
+// runs in its WoW64 mode, as 64-bit Windows does. A 32-bit program sees the
+// 32-bit view of the registry (HKLM\Software is redirected below WOW6432Node)
+// and has C:\Program Files (x86) for its programs.
+const char* setup_arch();
+bool setup_is_32_bit();
+// The folder for programs as the setup program under test sees it (its
+// %ProgramFiles%), and the common files below it.
+std::string program_files();
+std::string common_files();
+
 // The Linux path of a Windows path on drive C: of the test prefix (C:\a\b gives
 // <prefix>/drive_c/a/b). The drive letter may be in either case.
 std::string linux_path(const std::string& windows_path);
@@ -33,7 +44,8 @@ void remove_tree(const std::string& linux_path);
 std::vector<std::string> drive_c_paths_naming(const std::vector<std::string>& words);
 
 // The key's export by reg.exe (HKLM\..., HKCU\...), as plain text with its
-// header line and CR LF; empty when the key does not exist.
+// header line and CR LF; empty when the key does not exist. Like reg_command,
+// it works on the registry view of the setup program under test.
 std::string reg_export(const std::string& key);
 // One value line of an export, such as "\"DisplayName\"=\"Tool\""; empty when missing.
 std::string reg_value_line(const std::string& exported, const std::string& value_name);
@@ -65,7 +77,7 @@ public:
     void write(const std::string& relative, const std::string& content);
     // Copies an existing file into the folder under the relative name.
     void copy(const std::string& relative, const std::string& from);
-    // Builds setup.exe (x86_64) from the manifest, on the given stub (the
+    // Builds setup.exe (for setup_arch()) from the manifest, on the given stub (the
     // builder's own when empty); the test fails when the builder does. Returns
     // the installer's Linux path.
     std::string build(const std::string& manifest, const std::string& stub = "");
