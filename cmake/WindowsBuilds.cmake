@@ -54,7 +54,8 @@ ExternalProject_Add(windows_i686
     BINARY_DIR ${QV_WIN32_DIR}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-i686.cmake
                -DCMAKE_BUILD_TYPE=MinSizeRel
-               -DQV_BUILD_TESTS=OFF
+               -DQV_BUILD_TESTS=${QV_BUILD_TESTS}
+               -DQV_WINE_RUN=${QV_WINE_RUN_I686}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${QV_STUB_I686})
@@ -67,9 +68,10 @@ add_custom_target(stub_sizes ALL
     DEPENDS windows_x86_64 windows_i686
     VERBATIM)
 
-# The Windows tests join this build's test run.
+# The Windows tests of both builds join this build's test run (windows.* and
+# windows.i686.*).
 if(QV_BUILD_TESTS)
-    file(WRITE ${CMAKE_BINARY_DIR}/windows-tests.cmake "subdirs(\"${QV_WIN64_DIR}\")\n")
+    file(WRITE ${CMAKE_BINARY_DIR}/windows-tests.cmake "subdirs(\"${QV_WIN64_DIR}\" \"${QV_WIN32_DIR}\")\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/windows-tests.cmake)
 endif()
 

@@ -26,12 +26,14 @@ TEST(FatalFrame, EachEndingPrintsItsTextAndExitsWithOne)
         const char* command;
         std::string output;
     };
+    // The probe asks for 2^62 + 123456 bytes, or on a 32-bit machine for 2^32 - 256:
+    // the report shows the low 32 bits as a signed number (its format's %d).
+    const std::string requested = sizeof(size_t) > 4 ? "123456" : "-256";
     const Case cases[] = {
         {"percent", frame("100% done, %d %s")},
         {"assertion", frame("Assertion failed:\nname != NULL\n\nFile: fatal_probe.cpp\nLine: 37")},
-        {"out-of-memory",
-         frame("Out Of Memory.  Make sure your hard drive is not full.\nRequested size = 123456")},
-        {"new", frame("Out Of Memory.  Make sure your hard drive is not full.\nRequested size = 123456")},
+        {"out-of-memory", frame("Out Of Memory.  Make sure your hard drive is not full.\nRequested size = " + requested)},
+        {"new", frame("Out Of Memory.  Make sure your hard drive is not full.\nRequested size = " + requested)},
         {"string-index", frame("String[5] \"abc\"")},
         {"print-message", as_console_text("first line\n\n50%\n")},
         {"user-abort", as_console_text("\r\n\r\nInstallation aborted by the user. Press any key.\r\n")},

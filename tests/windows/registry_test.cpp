@@ -524,8 +524,9 @@ TEST_F(RegistryTest, GetStringAtReadsOneValueByPath)
     // The key of a missing value is created on the way.
     EXPECT_EQ("", text(reg_get_string_at(REG_CURRENT_USER, path("Created\\Value").c_str())));
     EXPECT_TRUE(raw_exists("Created"));
-    // Wine's own standard folders.
-    EXPECT_EQ("C:\\Program Files",
+    // Wine's own standard folders, as a program of this machine sees them (a
+    // 32-bit one reads the 32-bit view of the registry).
+    EXPECT_EQ(sizeof(void*) == 4 ? "C:\\Program Files (x86)" : "C:\\Program Files",
               text(reg_get_string_at(REG_LOCAL_MACHINE,
                                      "Software\\Microsoft\\Windows\\CurrentVersion\\ProgramFilesDir")));
     EXPECT_TRUE(reg_current_key == nullptr);
