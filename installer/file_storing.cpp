@@ -24,9 +24,11 @@
 #include "system/shell_folders.h"
 #include "system/whole_files.h"
 
-#include <cstring>
-
 namespace {
+
+// The date of an entry that has none, or whose end is faulty: all zero, in
+// storage that costs nothing in the program file.
+FileDate no_date;
 
 // The date of the file at path; the no-date value when there is no such file
 // or its date cannot be read.
@@ -70,14 +72,15 @@ bool install_font(InstallState& state, const FileEntry& entry)
     return false;
 }
 
-// The date that check_archive found for the next font or shared entry.
-FileDate take_date_ahead(InstallState& state, int32_t& taken)
+// The date that check_archive found for the next font or shared entry, where
+// it stands among those read ahead; none past their end.
+const FileDate& take_date_ahead(InstallState& state, int32_t& taken)
 {
-    FileDate date;
-    if (taken + static_cast<int32_t>(sizeof date) <= state.dates_ahead.size())
-        std::memcpy(&date, state.dates_ahead.text() + taken, sizeof date);
-    taken += sizeof date;
-    return date;
+    const int32_t at = taken;
+    taken += sizeof(FileDate);
+    if (taken > state.dates_ahead.size())
+        return no_date;
+    return *reinterpret_cast<const FileDate*>(state.dates_ahead.text() + at);
 }
 
 // Every entry was checked before anything was stored; a fault now means the
@@ -119,7 +122,7 @@ void store_entry(InstallState& state, const DataAreaStream& stream, FileContent&
     const bool refused = font && fonts.is_empty();
     // Every font and shared entry has its date among those read ahead, stored
     // or not: taken in turn, each later one stays its own.
-    const FileDate date = kept_by_date ? take_date_ahead(state, dates_taken) : FileDate();
+    const FileDate& date = kept_by_date ? take_date_ahead(state, dates_taken) : no_date;
     // An existing file kept as it is (nothing is said of it).
     bool kept = false;
     if (refused) {
@@ -236,15 +239,15 @@ const FileDate& FileContent::date()
     return *date_;
 }
 
+ReadFault FileContent::no_fault_;
+
 const ReadFault& FileContent::finish()
 {
-    static FileDate no_date; // all zero: in storage that costs nothing in the program file
-    if (!finished_) {
-        finished_ = true;
-        fault_ = reader_->finish(*entry_);
-        date_ = fault_ ? &no_date : &entry_->date;
+    if (!fault_) {
+        fault_ = &reader_->finish(*entry_);
+        date_ = *fault_ ? &no_date : &entry_->date;
     }
-    return fault_;
+    return *fault_;
 }
 
 bool ask_overwrite_newer(const char* path, const FileDate& date, const char* kind)
