@@ -103,6 +103,16 @@ void report_not_stored(const String& what)
     at_line_start = false;
 }
 
+// Where the entry goes: into the Fonts folder, the shared directory or the
+// installation directory, by its kind.
+String destination_of(const InstallState& state, const FileEntry& entry)
+{
+    if (entry.type == ENTRY_FONT)
+        return join_path(fonts_folder().c_str(), entry.name.c_str());
+    return join_path(entry.type == ENTRY_SHARED ? state.shared_dir.c_str() : state.install_dir.c_str(),
+                     entry.name.c_str());
+}
+
 // Stores the entry whose head has been read, its content coming from content;
 // font_added is set once a font has been registered.
 void store_entry(InstallState& state, const DataAreaStream& stream, FileContent& content, FileEntry& entry,
@@ -113,13 +123,11 @@ void store_entry(InstallState& state, const DataAreaStream& stream, FileContent&
     // A font or shared file may be another product's too, and it is kept by its
     // date: only a whole, dated copy replaces it.
     const bool kept_by_date = font || entry.type == ENTRY_SHARED;
-    const String fonts = font ? fonts_folder() : String();
-    const char* folder = font ? fonts.c_str() : kept_by_date ? state.shared_dir.c_str() : state.install_dir.c_str();
-
+    String destination = destination_of(state, entry);
     // Without the Fonts folder the font would land in the current directory: it
-    // is refused and reported as not stored, by its name (the destination then).
-    String destination = join_path(folder, entry.name.c_str());
-    const bool refused = font && fonts.is_empty();
+    // is refused and reported as not stored, by its name (the destination then,
+    // joined to the empty folder).
+    const bool refused = font && destination.length() == entry.name.length();
     // Every font and shared entry has its date among those read ahead, stored
     // or not: taken in turn, each later one stays its own.
     const FileDate& date = kept_by_date ? take_date_ahead(state, dates_taken) : no_date;
