@@ -37,7 +37,7 @@ FileDate date_of_file(const char* path)
     File file;
     FileDate date;
     if (file.open_read(path, false /*exclusive*/))
-        date = file.date();
+        file.get_date(date);
     return date;
 }
 
