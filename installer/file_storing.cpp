@@ -124,38 +124,36 @@ void store_entry(InstallState& state, const DataAreaStream& stream, FileContent&
     // date: only a whole, dated copy replaces it.
     const bool kept_by_date = font || entry.type == ENTRY_SHARED;
     String destination = destination_of(state, entry);
-    // Without the Fonts folder the font would land in the current directory: it
-    // is refused and reported as not stored, by its name (the destination then,
-    // joined to the empty folder).
-    const bool refused = font && destination.length() == entry.name.length();
     // Every font and shared entry has its date among those read ahead, stored
     // or not: taken in turn, each later one stays its own.
     const FileDate& date = kept_by_date ? take_date_ahead(state, dates_taken) : no_date;
-    // An existing file kept as it is (nothing is said of it).
-    bool kept = false;
-    if (refused) {
+    // An existing file kept as it is says nothing; a file not stored is reported.
+    enum { not_stored, kept, stored } outcome = not_stored;
+    if (font && destination.length() == entry.name.length()) {
+        // Without the Fonts folder the font would land in the current directory:
+        // it is refused, by its name (the destination then, joined to the empty folder).
         add_problem_format(state.problems, "Unable to create file: %s\r\n\r\n", entry.name.c_str());
     } else {
         if (entry.type == ENTRY_SHARED)
             state.shared_file_names.append(entry.name);
-        kept = kept_by_date && !ask_overwrite_newer(destination.c_str(), date, font ? "font" : "shared");
+        if (kept_by_date && !ask_overwrite_newer(destination.c_str(), date, font ? "font" : "shared")) {
+            outcome = kept;
+        } else {
+            // A bare name (a shared file of a product without a shared directory) lands
+            // in the current directory, which stands already.
+            // Entries of one folder follow each other: the folder made for the one
+            // before is not asked for again.
+            String directory = parent_directory(destination.c_str());
+            if (!directory.is_empty() && directory != made_directory && !create_directory_tree(directory.c_str()))
+                fatal_error("Unable to create directory:\r\n%s\r\n\r\nThe installation program must abort.",
+                            directory.c_str());
+            made_directory = static_cast<String&&>(directory);
+            if (store_file(destination.c_str(), content, state.problems,
+                           kept_by_date ? Placing::beside_then_replace : Placing::in_place))
+                outcome = stored;
+        }
     }
-
-    bool stored = false;
-    if (!refused && !kept) {
-        // A bare name (a shared file of a product without a shared directory) lands
-        // in the current directory, which stands already.
-        // Entries of one folder follow each other: the folder made for the one
-        // before is not asked for again.
-        String directory = parent_directory(destination.c_str());
-        if (!directory.is_empty() && directory != made_directory && !create_directory_tree(directory.c_str()))
-            fatal_error("Unable to create directory:\r\n%s\r\n\r\nThe installation program must abort.",
-                        directory.c_str());
-        made_directory = static_cast<String&&>(directory);
-        stored = store_file(destination.c_str(), content, state.problems,
-                            kept_by_date ? Placing::beside_then_replace : Placing::in_place);
-    }
-    end_unless_sound(content.finish(), stream, stored ? destination.c_str() : nullptr);
+    end_unless_sound(content.finish(), stream, outcome == stored ? destination.c_str() : nullptr);
     // The shortcuts are asked for whether or not the file could be written.
     if ((entry.type == ENTRY_NORMAL || entry.type == ENTRY_STARTUP) &&
         (entry.attributes & (ATTR_DESKTOP_SHORTCUT | ATTR_START_MENU_SHORTCUT))) {
@@ -166,8 +164,8 @@ void store_entry(InstallState& state, const DataAreaStream& stream, FileContent&
         request.target = destination;
         request.label = entry.label;
     }
-    if (!stored) {
-        if (!kept)
+    if (outcome != stored) {
+        if (outcome == not_stored)
             report_not_stored(destination);
         return;
     }
@@ -179,13 +177,13 @@ void store_entry(InstallState& state, const DataAreaStream& stream, FileContent&
         record_installed_path(destination.c_str());
     }
     if (!(flags & FLAG_NO_FILE_LIST)) {
-        // Joined, not formatted: the name and the destination together may be
-        // longer than a formatted text; one print is one write.
-        String line("\r\n");
-        line.append(entry.name);
-        line.append(" -> ");
-        line.append(destination);
-        print_text(line.c_str());
+        // The destination, no longer needed, becomes the line: joined, not
+        // formatted, since the name and the destination together may be longer
+        // than a formatted text; one print is one write.
+        destination.insert(" -> ", 0);
+        destination.insert(entry.name.c_str(), 0);
+        destination.insert("\r\n", 0);
+        print_text(destination.c_str());
         at_line_start = false;
     }
 }
