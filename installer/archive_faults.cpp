@@ -3,6 +3,15 @@
 #include "core32/fatal.h"
 #include "installer/setup_archive.h"
 
+namespace {
+
+const char NO_ARCHIVE_MESSAGE[] = "This program performs installations and uninstallations.\r\n"
+                                  "There is no installation archive present.\r\n"
+                                  "No Uninstallation parameters were specified.\r\n\r\n"
+                                  "You should not delete this program or execute it directly.";
+
+} // namespace
+
 void report_corrupt_archive(int code)
 {
     fatal_error("This self-extracting archive is corrupt, possibly due to a transmission error or virus.  "
@@ -14,28 +23,19 @@ void report_corrupt_archive(int code)
 
 void end_with_archive_fault(const ReadFault& fault)
 {
-    switch (fault.kind) {
-    case FaultKind::corrupt:
+    const FaultKind kind = fault.kind;
+    if (kind == FaultKind::corrupt)
         report_corrupt_archive(fault.code());
-    case FaultKind::bad_distance:
-        fatal_error("Decompress error 1: %d %d %d", static_cast<int>(fault.a), static_cast<int>(fault.b),
-                    static_cast<int>(fault.c));
-    case FaultKind::past_the_end:
-        fatal_error("Decompress error 2 b=%d max=%d", static_cast<int>(fault.a), static_cast<int>(fault.b));
-    case FaultKind::too_large:
-        fatal_error("Out of memory");
-    case FaultKind::no_archive:
-        fatal_error("This program performs installations and uninstallations.\r\n"
-                    "There is no installation archive present.\r\n"
-                    "No Uninstallation parameters were specified.\r\n\r\n"
-                    "You should not delete this program or execute it directly.");
-    case FaultKind::piece_missing:
-    case FaultKind::piece_empty:
-        end_with_piece_fault(fault.kind, static_cast<int>(fault.a));
-    case FaultKind::none:
-        break;
-    }
-    INTERNAL_ERROR();
+    if (kind == FaultKind::piece_missing || kind == FaultKind::piece_empty)
+        end_with_piece_fault(kind, static_cast<int>(fault.a));
+    if (kind == FaultKind::none)
+        INTERNAL_ERROR();
+    // The other messages take what they need of the same three numbers.
+    const char* message = kind == FaultKind::bad_distance   ? "Decompress error 1: %d %d %d"
+                          : kind == FaultKind::past_the_end ? "Decompress error 2 b=%d max=%d"
+                          : kind == FaultKind::too_large    ? "Out of memory"
+                                                            : NO_ARCHIVE_MESSAGE;
+    fatal_error(message, static_cast<int>(fault.a), static_cast<int>(fault.b), static_cast<int>(fault.c));
 }
 
 void end_with_piece_fault(FaultKind kind, int disk)

@@ -24,9 +24,11 @@
 #include "system/shell_folders.h"
 #include "system/whole_files.h"
 
-#include <cstring>
-
 namespace {
+
+// The date of an entry that has none, or whose end is faulty: all zero, in
+// storage that costs nothing in the program file.
+FileDate no_date;
 
 // The date of the file at path; the no-date value when there is no such file
 // or its date cannot be read.
@@ -35,7 +37,7 @@ FileDate date_of_file(const char* path)
     File file;
     FileDate date;
     if (file.open_read(path, false /*exclusive*/))
-        date = file.date();
+        file.get_date(date);
     return date;
 }
 
@@ -70,14 +72,15 @@ bool install_font(InstallState& state, const FileEntry& entry)
     return false;
 }
 
-// The date that check_archive found for the next font or shared entry.
-FileDate take_date_ahead(InstallState& state, int32_t& taken)
+// The date that check_archive found for the next font or shared entry, where
+// it stands among those read ahead; none past their end.
+const FileDate& take_date_ahead(InstallState& state, int32_t& taken)
 {
-    FileDate date;
-    if (taken + static_cast<int32_t>(sizeof date) <= state.dates_ahead.size())
-        std::memcpy(&date, state.dates_ahead.text() + taken, sizeof date);
-    taken += sizeof date;
-    return date;
+    const int32_t at = taken;
+    taken += sizeof(FileDate);
+    if (taken > state.dates_ahead.size())
+        return no_date;
+    return *reinterpret_cast<const FileDate*>(state.dates_ahead.text() + at);
 }
 
 // Every entry was checked before anything was stored; a fault now means the
@@ -100,6 +103,16 @@ void report_not_stored(const String& what)
     at_line_start = false;
 }
 
+// Where the entry goes: into the Fonts folder, the shared directory or the
+// installation directory, by its kind.
+String destination_of(const InstallState& state, const FileEntry& entry)
+{
+    if (entry.type == ENTRY_FONT)
+        return join_path(fonts_folder().c_str(), entry.name.c_str());
+    return join_path(entry.type == ENTRY_SHARED ? state.shared_dir.c_str() : state.install_dir.c_str(),
+                     entry.name.c_str());
+}
+
 // Stores the entry whose head has been read, its content coming from content;
 // font_added is set once a font has been registered.
 void store_entry(InstallState& state, const DataAreaStream& stream, FileContent& content, FileEntry& entry,
@@ -110,41 +123,37 @@ void store_entry(InstallState& state, const DataAreaStream& stream, FileContent&
     // A font or shared file may be another product's too, and it is kept by its
     // date: only a whole, dated copy replaces it.
     const bool kept_by_date = font || entry.type == ENTRY_SHARED;
-    const String fonts = font ? fonts_folder() : String();
-    const char* folder = font ? fonts.c_str() : kept_by_date ? state.shared_dir.c_str() : state.install_dir.c_str();
-
-    // Without the Fonts folder the font would land in the current directory: it
-    // is refused and reported as not stored, by its name (the destination then).
-    String destination = join_path(folder, entry.name.c_str());
-    const bool refused = font && fonts.is_empty();
+    String destination = destination_of(state, entry);
     // Every font and shared entry has its date among those read ahead, stored
     // or not: taken in turn, each later one stays its own.
-    const FileDate date = kept_by_date ? take_date_ahead(state, dates_taken) : FileDate();
-    // An existing file kept as it is (nothing is said of it).
-    bool kept = false;
-    if (refused) {
+    const FileDate& date = kept_by_date ? take_date_ahead(state, dates_taken) : no_date;
+    // An existing file kept as it is says nothing; a file not stored is reported.
+    enum { not_stored, kept, stored } outcome = not_stored;
+    if (font && destination.length() == entry.name.length()) {
+        // Without the Fonts folder the font would land in the current directory:
+        // it is refused, by its name (the destination then, joined to the empty folder).
         add_problem_format(state.problems, "Unable to create file: %s\r\n\r\n", entry.name.c_str());
     } else {
         if (entry.type == ENTRY_SHARED)
             state.shared_file_names.append(entry.name);
-        kept = kept_by_date && !ask_overwrite_newer(destination.c_str(), date, font ? "font" : "shared");
+        if (kept_by_date && !ask_overwrite_newer(destination.c_str(), date, font ? "font" : "shared")) {
+            outcome = kept;
+        } else {
+            // A bare name (a shared file of a product without a shared directory) lands
+            // in the current directory, which stands already.
+            // Entries of one folder follow each other: the folder made for the one
+            // before is not asked for again.
+            String directory = parent_directory(destination.c_str());
+            if (!directory.is_empty() && directory != made_directory && !create_directory_tree(directory.c_str()))
+                fatal_error("Unable to create directory:\r\n%s\r\n\r\nThe installation program must abort.",
+                            directory.c_str());
+            made_directory = static_cast<String&&>(directory);
+            if (store_file(destination.c_str(), content, state.problems,
+                           kept_by_date ? Placing::beside_then_replace : Placing::in_place))
+                outcome = stored;
+        }
     }
-
-    bool stored = false;
-    if (!refused && !kept) {
-        // A bare name (a shared file of a product without a shared directory) lands
-        // in the current directory, which stands already.
-        // Entries of one folder follow each other: the folder made for the one
-        // before is not asked for again.
-        String directory = parent_directory(destination.c_str());
-        if (!directory.is_empty() && directory != made_directory && !create_directory_tree(directory.c_str()))
-            fatal_error("Unable to create directory:\r\n%s\r\n\r\nThe installation program must abort.",
-                        directory.c_str());
-        made_directory = static_cast<String&&>(directory);
-        stored = store_file(destination.c_str(), content, state.problems,
-                            kept_by_date ? Placing::beside_then_replace : Placing::in_place);
-    }
-    end_unless_sound(content.finish(), stream, stored ? destination.c_str() : nullptr);
+    end_unless_sound(content.finish(), stream, outcome == stored ? destination.c_str() : nullptr);
     // The shortcuts are asked for whether or not the file could be written.
     if ((entry.type == ENTRY_NORMAL || entry.type == ENTRY_STARTUP) &&
         (entry.attributes & (ATTR_DESKTOP_SHORTCUT | ATTR_START_MENU_SHORTCUT))) {
@@ -155,8 +164,8 @@ void store_entry(InstallState& state, const DataAreaStream& stream, FileContent&
         request.target = destination;
         request.label = entry.label;
     }
-    if (!stored) {
-        if (!kept)
+    if (outcome != stored) {
+        if (outcome == not_stored)
             report_not_stored(destination);
         return;
     }
@@ -168,13 +177,13 @@ void store_entry(InstallState& state, const DataAreaStream& stream, FileContent&
         record_installed_path(destination.c_str());
     }
     if (!(flags & FLAG_NO_FILE_LIST)) {
-        // Joined, not formatted: the name and the destination together may be
-        // longer than a formatted text; one print is one write.
-        String line("\r\n");
-        line.append(entry.name);
-        line.append(" -> ");
-        line.append(destination);
-        print_text(line.c_str());
+        // The destination, no longer needed, becomes the line: joined, not
+        // formatted, since the name and the destination together may be longer
+        // than a formatted text; one print is one write.
+        destination.insert(" -> ", 0);
+        destination.insert(entry.name.c_str(), 0);
+        destination.insert("\r\n", 0);
+        print_text(destination.c_str());
         at_line_start = false;
     }
 }
@@ -236,15 +245,15 @@ const FileDate& FileContent::date()
     return *date_;
 }
 
+ReadFault FileContent::no_fault_;
+
 const ReadFault& FileContent::finish()
 {
-    static FileDate no_date; // all zero: in storage that costs nothing in the program file
-    if (!finished_) {
-        finished_ = true;
-        fault_ = reader_->finish(*entry_);
-        date_ = fault_ ? &no_date : &entry_->date;
+    if (!fault_) {
+        fault_ = &reader_->finish(*entry_);
+        date_ = *fault_ ? &no_date : &entry_->date;
     }
-    return fault_;
+    return *fault_;
 }
 
 bool ask_overwrite_newer(const char* path, const FileDate& date, const char* kind)

@@ -24,11 +24,11 @@ public:
     // size bytes at bytes, to be dated date; both are kept by reference and
     // must outlive the content.
     FileContent(const uint8_t* bytes, int32_t size, const FileDate& date)
-        : reader_(nullptr), bytes_(bytes), size_(size), date_(&date), finished_(true)
+        : reader_(nullptr), bytes_(bytes), size_(size), date_(&date), fault_(&no_fault_)
     {
     }
     // The content of the entry whose head the reader has read; its date follows the content.
-    FileContent(EntryReader& reader, FileEntry& entry) : reader_(&reader), entry_(&entry), finished_(false) {}
+    FileContent(EntryReader& reader, FileEntry& entry) : reader_(&reader), entry_(&entry), fault_(nullptr) {}
 
     // The next piece, valid until the next call; 0 at the end of the content.
     int32_t next(const uint8_t** bytes);
@@ -41,15 +41,16 @@ public:
 
 private:
     // Each constructor sets what its kind of content uses: the reader (null for
-    // a block) and the entry, or the block; the date with it, or once the entry
-    // is finished.
+    // a block) and the entry, or the block; the date and the fault with it, or
+    // once the entry is finished (the fault then is the reader's, which holds
+    // until the next entry's head is read).
     EntryReader* reader_;
     FileEntry* entry_;
     const uint8_t* bytes_;
     int32_t size_;
     const FileDate* date_;
-    bool finished_;
-    ReadFault fault_;
+    const ReadFault* fault_; // null until the entry is finished
+    static ReadFault no_fault_;
 };
 
 // true when the file at path may be written with a file of the given date:
