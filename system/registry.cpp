@@ -15,14 +15,13 @@ HKEY to_hkey(RegKey key)
     return reinterpret_cast<HKEY>(key);
 }
 
+// The system's create-or-open call: the class is an empty text, which the
+// system only reads.
 long system_create_key(RegKey root, const char* path, RegKey* key)
 {
-    // The class is an empty text; the system only reads it.
     return RegCreateKeyExA(to_hkey(root), path, 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                            nullptr, reinterpret_cast<HKEY*>(key), nullptr /*disposition*/);
 }
-
-RegCreateKeyCall create_key_call = system_create_key;
 
 // Opens an existing key with full access, never creating it; null when it cannot.
 HKEY open_key(HKEY parent, const char* name, DWORD options)
@@ -55,10 +54,10 @@ RegKey reg_current_key = nullptr;
 // global objects of the program.
 __attribute__((init_priority(102))) Stack<RegKey> reg_key_stack;
 
-void reg_set_create_key_call(RegCreateKeyCall call)
-{
-    create_key_call = call ? call : system_create_key;
-}
+// Null unless a test sets it (registry_create_key_seam.cpp). The shipped
+// program never does: there the optimiser sees it stay null and calls the
+// system directly.
+RegCreateKeyCall reg_create_key_call = nullptr;
 
 // --- opening and closing -------------------------------------------------------
 
@@ -66,7 +65,10 @@ bool reg_open(RegKey root, const char* path)
 {
     ASSERT_ARGUMENT(path != NULL);
     RegKey key = nullptr;
-    if (injected_failure(SystemCall::registry, "open", path) || create_key_call(root, path, &key) != ERROR_SUCCESS)
+    if (injected_failure(SystemCall::registry, "open", path))
+        return false;
+    long result = reg_create_key_call ? reg_create_key_call(root, path, &key) : system_create_key(root, path, &key);
+    if (result != ERROR_SUCCESS)
         return false;
     ASSERT_ARGUMENT(key != NULL);
     reg_key_stack.push(reg_current_key);
@@ -351,11 +353,10 @@ String reg_get_string_at(RegKey root, const char* path)
 {
     String key_path;
     String name;
-    if (!split_path(path, key_path, name))
-        return String();
-    if (!reg_open(root, key_path.c_str()))
-        return String();
-    String text = reg_get_string(name.c_str(), "");
-    reg_close();
+    String text;
+    if (split_path(path, key_path, name) && reg_open(root, key_path.c_str())) {
+        text = reg_get_string(name.c_str(), "");
+        reg_close();
+    }
     return text;
 }
