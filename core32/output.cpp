@@ -33,5 +33,5 @@ void print_format(const char* format, ...)
     va_end(arguments);
     if (length < 0)
         INTERNAL_ERROR();
-    print_text(format_scratch_text());
+    write_standard_output(format_scratch_text(), length);
 }
