@@ -70,12 +70,9 @@ void write_standard_output(const char* text, int length)
     const StandardOutput& output = standard_output();
     const char* rest = text;
     int left = length;
-    if (!output.console) {
-        write_as_text(output.handle, rest, left);
-        return;
-    }
     // The console's code page is its own (OEM as a rule); the program's texts are
     // in the program's (UTF-8): written as wide characters, they show as they are.
+    // Anything else gets the bytes as they are, in pieces of the same size.
     while (left > 0) {
         int length = left < PIECE ? left : PIECE;
         // A piece ends on a whole character: not inside a UTF-8 sequence.
@@ -83,7 +80,7 @@ void write_standard_output(const char* text, int length)
             --length;
         if (length == 0)
             length = left < PIECE ? left : PIECE;
-        if (!write_wide(output.handle, rest, length))
+        if (!output.console || !write_wide(output.handle, rest, length))
             write_as_text(output.handle, rest, length);
         rest += length;
         left -= length;
