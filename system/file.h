@@ -38,6 +38,10 @@ public:
     // (end of file) is false; the bytes that were read stay in buffer and the
     // position has moved past them.
     IN_REGISTERS bool read_block(void* buffer, int32_t n);
+    // Reads at most n bytes and returns how many it read: fewer only at the end
+    // of the file, 0 there. -1 when reading fails (or n < 0, or the File cannot
+    // read); reading 0 bytes gives 0, even on a closed File.
+    IN_REGISTERS int32_t read_up_to(void* buffer, int32_t n);
     IN_REGISTERS bool write_block(const void* data, int32_t n);
     // Reads n bytes at position; the current position is kept. false, reading
     // nothing, when position cannot be reached.

@@ -20,10 +20,10 @@ bool LineReader::fill()
         return false;
     if (piece_.size() < PIECE_SIZE)
         piece_.resize(PIECE_SIZE);
-    int32_t left = file_.size() - file_.tell();
-    int32_t n = left < PIECE_SIZE ? left : PIECE_SIZE;
-    if (n <= 0 || !file_.read_block(piece_.data(), n)) {
-        failed_ = n > 0 || left < 0;
+    int32_t n = file_.read_up_to(piece_.data(), PIECE_SIZE);
+    if (n <= 0) {
+        // The end of the file ends the lines; a read that fails ends them early.
+        failed_ = n < 0;
         file_.close();
         return false;
     }

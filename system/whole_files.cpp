@@ -52,9 +52,9 @@ bool read_file(const char* path, String& out)
     int32_t size = file.size();
     if (size > 0) {
         out.set_length(size);
-        // A short read leaves the position after the bytes it read.
-        if (!file.read_block(out.text(), size))
-            out.truncate(file.tell() > 0 ? file.tell() : 0);
+        // A short read keeps what it read; a failed one reads nothing.
+        int32_t got = file.read_up_to(out.text(), size);
+        out.truncate(got > 0 ? got : 0);
     }
     return true;
 }
