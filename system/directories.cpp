@@ -46,7 +46,7 @@ auto with_first_part(char* text, int length, Step step)
 // The entries of a directory but . and .., one at a time.
 class DirectoryListing {
 public:
-    explicit DirectoryListing(const char* path) : search_(FindFirstFileA(join_path(path, "*.*").c_str(), &entry_)) {}
+    IN_REGISTERS explicit DirectoryListing(const char* path) : search_(FindFirstFileA(join_path(path, "*.*").c_str(), &entry_)) {}
     ~DirectoryListing() { close(); }
     DirectoryListing(const DirectoryListing&) = delete;
     DirectoryListing& operator=(const DirectoryListing&) = delete;
@@ -54,7 +54,7 @@ public:
     // false when the directory cannot be listed.
     bool opened() const { return search_ != INVALID_HANDLE_VALUE; }
     // The next entry; null at the end (and once closed).
-    const WIN32_FIND_DATAA* next()
+    IN_REGISTERS const WIN32_FIND_DATAA* next()
     {
         while (opened()) {
             if (!first_ && !FindNextFileA(search_, &entry_))
@@ -67,7 +67,7 @@ public:
         return nullptr;
     }
     // Ends the search; a directory is removed only after the searches in it end.
-    void close()
+    IN_REGISTERS void close()
     {
         if (opened())
             FindClose(search_);

@@ -49,11 +49,16 @@ bool File::create(const char* name, bool exclusive)
     return open_as(name, OPEN_READ | OPEN_WRITE | OPEN_CREATE | (exclusive ? OPEN_EXCLUSIVE : 0));
 }
 
+bool File::open_to_ask(const char* name)
+{
+    return open_as(name, OPEN_READ | OPEN_TO_ASK);
+}
+
 bool File::open_as(const char* name, unsigned mode)
 {
     close();
     bool create = mode & OPEN_CREATE;
-    if (!name || injected_failure(SystemCall::file, create ? "create" : "open", name))
+    if (!name || (!(mode & OPEN_TO_ASK) && injected_failure(SystemCall::file, create ? "create" : "open", name)))
         return false;
     bool read = mode & OPEN_READ;
     bool write = mode & OPEN_WRITE;

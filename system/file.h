@@ -27,6 +27,9 @@ public:
     IN_REGISTERS bool open_read(const char* name, bool exclusive);
     // Creates the file for reading and writing, or cuts an existing one to 0 bytes.
     IN_REGISTERS bool create(const char* name, bool exclusive);
+    // As open_read (not exclusive), for a question (can it be read, how large
+    // is it) rather than a use: the fault seam is not asked.
+    IN_REGISTERS bool open_to_ask(const char* name);
     // Harmless on a closed File. Drops the saved positions.
     IN_REGISTERS void close();
 
@@ -84,6 +87,7 @@ private:
     static constexpr unsigned OPEN_WRITE = 2;
     static constexpr unsigned OPEN_EXCLUSIVE = 4; // no other handle may open the file meanwhile
     static constexpr unsigned OPEN_CREATE = 8;    // created, or cut to 0 bytes
+    static constexpr unsigned OPEN_TO_ASK = 16;   // a query: the fault seam is not asked
     IN_REGISTERS bool open_as(const char* name, unsigned mode);
 
     void* handle_ = nullptr; // 0 while closed; never the invalid-handle value

@@ -7,40 +7,16 @@
 
 #include <cstring>
 
-namespace {
-
-// The file opened for reading as the C runtime's fopen does (others may read
-// and write it meanwhile); null when it cannot be opened. A query, as the
-// system's own answer to "can it be read": the fault seam is not asked.
-HANDLE open_for_reading(const char* path)
-{
-    if (path == nullptr)
-        return nullptr;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file == INVALID_HANDLE_VALUE ? nullptr : file;
-}
-
-} // namespace
-
 bool file_exists(const char* path)
 {
-    HANDLE file = open_for_reading(path);
-    if (!file)
-        return false;
-    CloseHandle(file);
-    return true;
+    File file;
+    return file.open_to_ask(path);
 }
 
 int file_size(const char* path)
 {
-    HANDLE file = open_for_reading(path);
-    if (!file)
-        return -1;
-    // INVALID_SET_FILE_POINTER becomes -1.
-    int32_t size = static_cast<int32_t>(SetFilePointer(file, 0, nullptr, FILE_END));
-    CloseHandle(file);
-    return size;
+    File file;
+    return file.open_to_ask(path) ? file.size() : -1;
 }
 
 bool read_file(const char* path, String& out)
