@@ -35,33 +35,31 @@ bool LineReader::fill()
 bool LineReader::next(String& line)
 {
     line.clear();
-    bool too_long = false;
+    // The characters of the line so far, also those beyond the longest kept.
+    int32_t seen = 0;
     for (;;) {
-        if (position_ >= filled_ && !fill()) {
-            // The last line may have no line end.
-            if (too_long)
-                ++passed_over_;
-            return !too_long && !line.is_empty();
-        }
-        const char* bytes = reinterpret_cast<const char*>(piece_.data());
-        int32_t start = position_;
-        while (position_ < filled_ && bytes[position_] != '\r' && bytes[position_] != '\n')
-            ++position_;
-        int32_t length = position_ - start;
-        if (!too_long && line.length() + length > LINE_READER_MAX_LINE) {
-            too_long = true;
-            line.clear();
-        }
-        if (!too_long)
-            line.append(bytes + start, length);
-        if (position_ < filled_) {
+        bool at_end = position_ >= filled_ && !fill();
+        if (!at_end) {
+            const char* bytes = reinterpret_cast<const char*>(piece_.data());
+            int32_t start = position_;
+            while (position_ < filled_ && bytes[position_] != '\r' && bytes[position_] != '\n')
+                ++position_;
+            seen += position_ - start;
+            if (seen <= LINE_READER_MAX_LINE)
+                line.append(bytes + start, position_ - start);
+            if (position_ == filled_)
+                continue; // the line goes on in the next piece
             ++position_; // the line end; a pair makes an empty line, which is passed over
-            if (too_long) {
-                ++passed_over_;
-                too_long = false;
-            } else if (!line.is_empty()) {
-                return true;
-            }
         }
+        // The last line may have no line end.
+        if (seen > LINE_READER_MAX_LINE) {
+            ++passed_over_;
+            line.clear();
+        } else if (!line.is_empty()) {
+            return true;
+        }
+        if (at_end)
+            return false;
+        seen = 0;
     }
 }
