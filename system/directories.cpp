@@ -13,22 +13,13 @@
 
 namespace {
 
-// Drops the trailing backslashes of path, except the one of a drive root (c:\).
-void drop_trailing_backslashes(String& path)
+// The first length characters of text without their trailing backslashes,
+// except the one of a drive root (c:\).
+int without_trailing_backslashes(const char* text, int length)
 {
-    const char* text = path.c_str();
-    int length = path.length();
     while (length > 1 && text[length - 1] == '\\' && text[length - 2] != ':')
         --length;
-    path.truncate(length);
-}
-
-// The length of path's parent part without its trailing backslashes.
-int parent_folder_length(const char* path)
-{
-    String parent = parent_directory(path);
-    drop_trailing_backslashes(parent);
-    return parent.length();
+    return length;
 }
 
 // step's result for the first length characters of text, which end there
@@ -133,7 +124,7 @@ bool create_directory_tree(const char* path)
     // c:\a\ and c:\a are one directory; with the backslash kept, c:\a would be
     // created as the parent and then found existing as the path itself.
     String folder(path);
-    drop_trailing_backslashes(folder);
+    folder.truncate(without_trailing_backslashes(folder.c_str(), folder.length()));
     // Up to the nearest folder that stands, then down again creating each one:
     // loops, not a recursion, so a name of thousands of folders ends with a
     // failure instead of the stack. Every folder on the way is a first part of
@@ -146,7 +137,7 @@ bool create_directory_tree(const char* path)
         stands = with_first_part(text, length, [](const char* part) { return directory_exists(part); });
         if (stands)
             break;
-        int parent = with_first_part(text, length, [](const char* part) { return parent_folder_length(part); });
+        int parent = without_trailing_backslashes(text, parent_part_length(text, length));
         // A folder without a parent is the first to create.
         if (parent == 0)
             break;
