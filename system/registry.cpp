@@ -137,6 +137,15 @@ bool query_value(const char* name, DWORD type, void* data, DWORD* size)
            found == type;
 }
 
+// Stores the value name of the current key, which the caller made sure of.
+bool set_value(const char* name, DWORD type, const void* data, DWORD size)
+{
+    if (injected_failure(SystemCall::registry, "set value", name))
+        return false;
+    return RegSetValueExA(to_hkey(reg_current_key), name, 0, type, static_cast<const BYTE*>(data), size) ==
+           ERROR_SUCCESS;
+}
+
 } // namespace
 
 uint32_t reg_get_dword(const char* name, uint32_t default_value)
@@ -182,10 +191,7 @@ bool reg_set_dword(const char* name, uint32_t value, uint32_t options)
         return reg_delete_value(name) || (reg_get_dword(name, 1) == 1 && reg_get_dword(name, 0) == 0);
     }
     DWORD number = value;
-    if (injected_failure(SystemCall::registry, "set value", name))
-        return false;
-    return RegSetValueExA(to_hkey(reg_current_key), name, 0, REG_DWORD,
-                          reinterpret_cast<const BYTE*>(&number), sizeof number) == ERROR_SUCCESS;
+    return set_value(name, REG_DWORD, &number, sizeof number);
 }
 
 bool reg_set_string(const char* name, const char* text, uint32_t options)
@@ -197,11 +203,7 @@ bool reg_set_string(const char* name, const char* text, uint32_t options)
     if ((options & REG_DELETE_IF_EMPTY) && (!text || !*text))
         return reg_delete_value(name);
     // The terminating 0 byte is part of the stored data.
-    DWORD size = static_cast<DWORD>(strlen(text) + 1);
-    if (injected_failure(SystemCall::registry, "set value", name))
-        return false;
-    return RegSetValueExA(to_hkey(reg_current_key), name, 0, REG_SZ,
-                          reinterpret_cast<const BYTE*>(text), size) == ERROR_SUCCESS;
+    return set_value(name, REG_SZ, text, static_cast<DWORD>(strlen(text) + 1));
 }
 
 bool reg_value_exists(const char* name)
