@@ -707,7 +707,7 @@ void String::enclose(char c)
     if (c == 0)
         return;
     splice(0, 0, &c, 1);
-    splice(length_, 0, &c, 1);
+    append_char(c);
 }
 
 // --- Trimming ---
