@@ -35,8 +35,7 @@ bool LineReader::fill()
 bool LineReader::next(String& line)
 {
     line.clear();
-    // The characters of the line so far, also those beyond the longest kept.
-    int32_t seen = 0;
+    bool too_long = false;
     for (;;) {
         bool at_end = position_ >= filled_ && !fill();
         if (!at_end) {
@@ -44,22 +43,25 @@ bool LineReader::next(String& line)
             int32_t start = position_;
             while (position_ < filled_ && bytes[position_] != '\r' && bytes[position_] != '\n')
                 ++position_;
-            seen += position_ - start;
-            if (seen <= LINE_READER_MAX_LINE)
-                line.append(bytes + start, position_ - start);
+            int32_t length = position_ - start;
+            if (!too_long && line.length() + length > LINE_READER_MAX_LINE) {
+                too_long = true;
+                line.clear();
+            }
+            if (!too_long)
+                line.append(bytes + start, length);
             if (position_ == filled_)
                 continue; // the line goes on in the next piece
             ++position_; // the line end; a pair makes an empty line, which is passed over
         }
         // The last line may have no line end.
-        if (seen > LINE_READER_MAX_LINE) {
+        if (too_long) {
             ++passed_over_;
-            line.clear();
+            too_long = false;
         } else if (!line.is_empty()) {
             return true;
         }
         if (at_end)
             return false;
-        seen = 0;
     }
 }
