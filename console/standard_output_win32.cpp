@@ -40,27 +40,22 @@ bool write_wide(HANDLE console, const char* text, int length)
     return WriteConsoleW(console, wide, static_cast<DWORD>(count), &written, nullptr) != 0;
 }
 
-// Writes bytes to a pipe, a file or a device as the C runtime's text mode always
-// has (a carriage return before every line feed), straight to the handle: the
-// runtime's own writing costs milliseconds a line under Wine when the output is a
-// device such as NUL. Nothing can be done about a write that fails.
+// Writes a piece of at most PIECE bytes to a pipe, a file or a device as the C
+// runtime's text mode always has (a carriage return before every line feed),
+// straight to the handle: the runtime's own writing costs milliseconds a line
+// under Wine when the output is a device such as NUL. Every byte may double:
+// the piece fits twice its size. Nothing can be done about a write that fails.
 void write_as_text(HANDLE handle, const char* text, int length)
 {
     char piece[2 * PIECE];
     int filled = 0;
     for (int i = 0; i < length; ++i) {
-        if (filled > 2 * PIECE - 2) {
-            DWORD written = 0;
-            WriteFile(handle, piece, static_cast<DWORD>(filled), &written, nullptr);
-            filled = 0;
-        }
         if (text[i] == '\n')
             piece[filled++] = '\r';
         piece[filled++] = text[i];
     }
     DWORD written = 0;
-    if (filled > 0)
-        WriteFile(handle, piece, static_cast<DWORD>(filled), &written, nullptr);
+    WriteFile(handle, piece, static_cast<DWORD>(filled), &written, nullptr);
 }
 
 } // namespace
@@ -70,12 +65,9 @@ void write_standard_output(const char* text, int length)
     const StandardOutput& output = standard_output();
     const char* rest = text;
     int left = length;
-    if (!output.console) {
-        write_as_text(output.handle, rest, left);
-        return;
-    }
     // The console's code page is its own (OEM as a rule); the program's texts are
     // in the program's (UTF-8): written as wide characters, they show as they are.
+    // Anything else gets the bytes as they are, in pieces of the same size.
     while (left > 0) {
         int length = left < PIECE ? left : PIECE;
         // A piece ends on a whole character: not inside a UTF-8 sequence.
@@ -83,7 +75,7 @@ void write_standard_output(const char* text, int length)
             --length;
         if (length == 0)
             length = left < PIECE ? left : PIECE;
-        if (!write_wide(output.handle, rest, length))
+        if (!output.console || !write_wide(output.handle, rest, length))
             write_as_text(output.handle, rest, length);
         rest += length;
         left -= length;

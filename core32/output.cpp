@@ -33,5 +33,6 @@ void print_format(const char* format, ...)
     va_end(arguments);
     if (length < 0)
         INTERNAL_ERROR();
+    // Written up to its first 0 byte, as every text: a %c of 0 ends it there.
     print_text(format_scratch_text());
 }

@@ -157,18 +157,19 @@ char* String::splice(int pos, int count, const char* s, int n)
         return splice(pos, count, copy.text_, n);
     }
     int tail = length_ - pos - count;
-    if (n > count) {
-        // Checked before the sum could wrap around to a negative length.
-        if (n - count > STRING_MAX_LENGTH - length_)
-            INTERNAL_ERROR();
-        set_length(length_ - count + n);
-        std::memmove(text_ + pos + n, text_ + pos + count, tail);
-    } else if (n < count || tail == 0) {
-        // An equal count inside the text changes no length and keeps the block.
-        if (tail > 0)
-            std::memmove(text_ + pos + n, text_ + pos + count, tail);
-        set_length(length_ - count + n);
-    }
+    // Checked before the sum could wrap around to a negative length.
+    int length = length_ - count;
+    if (n > STRING_MAX_LENGTH - length)
+        INTERNAL_ERROR();
+    length += n;
+    // A longer text grows before the tail moves up; a shorter one shrinks
+    // after it moved down. An equal count inside the text changes no length
+    // and keeps the block.
+    if (n > count)
+        set_length(length);
+    std::memmove(text_ + pos + n, text_ + pos + count, tail);
+    if (n < count || (n == count && tail == 0))
+        set_length(length);
     if (s != nullptr && n > 0)
         std::memcpy(text_ + pos, s, n);
     return text_ + pos;
@@ -600,17 +601,22 @@ int String::replace_all(const char* from, const char* to)
 {
     if (from == nullptr || to == nullptr || from[0] == 0)
         return 0;
-    if (owns(from) || owns(to)) {
-        String from_copy(from);
-        String to_copy(to);
-        return replace_all(from_copy.c_str(), to_copy.c_str());
-    }
+    // The result is built apart and this String's text is read until it takes
+    // its place: from and to may lie in that text, and the inserted text is
+    // never searched again.
     int from_length = static_cast<int>(std::strlen(from));
-    int to_length = static_cast<int>(std::strlen(to));
+    String result;
     int replacements = 0;
-    for (int pos = find(from, 0); pos >= 0; pos = find(from, pos + to_length)) {
-        splice(pos, from_length, to, to_length);
+    int copied = 0;
+    for (int pos = find(from, 0); pos >= 0; pos = find(from, copied)) {
+        result.append(text_ + copied, pos - copied);
+        result.append(to);
+        copied = pos + from_length;
         ++replacements;
+    }
+    if (replacements > 0) {
+        result.append(text_ + copied);
+        *this = static_cast<String&&>(result);
     }
     return replacements;
 }
@@ -701,7 +707,7 @@ void String::enclose(char c)
     if (c == 0)
         return;
     splice(0, 0, &c, 1);
-    splice(length_, 0, &c, 1);
+    append_char(c);
 }
 
 // --- Trimming ---

@@ -62,8 +62,10 @@ public:
     int capacity() const { return capacity_; }
     // Never null: empty_text without storage.
     const char* c_str() const { return text_; }
-    // The storage itself, for callers that write into it (then sync_length); null without storage.
-    char* text() { return capacity_ != 0 ? text_ : nullptr; }
+    // The storage itself, for callers that write into it (then sync_length)
+    // after set_length gave it; without storage this is the shared empty
+    // text, which must not be written.
+    char* text() { return text_; }
     IN_REGISTERS char first_char() const;
     IN_REGISTERS char last_char() const;
     // 0 when out of range.

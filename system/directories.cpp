@@ -13,22 +13,13 @@
 
 namespace {
 
-// Drops the trailing backslashes of path, except the one of a drive root (c:\).
-void drop_trailing_backslashes(String& path)
+// The first length characters of text without their trailing backslashes,
+// except the one of a drive root (c:\).
+int without_trailing_backslashes(const char* text, int length)
 {
-    const char* text = path.c_str();
-    int length = path.length();
     while (length > 1 && text[length - 1] == '\\' && text[length - 2] != ':')
         --length;
-    path.truncate(length);
-}
-
-// The length of path's parent part without its trailing backslashes.
-int parent_folder_length(const char* path)
-{
-    String parent = parent_directory(path);
-    drop_trailing_backslashes(parent);
-    return parent.length();
+    return length;
 }
 
 // step's result for the first length characters of text, which end there
@@ -46,7 +37,7 @@ auto with_first_part(char* text, int length, Step step)
 // The entries of a directory but . and .., one at a time.
 class DirectoryListing {
 public:
-    explicit DirectoryListing(const char* path) : search_(FindFirstFileA(join_path(path, "*.*").c_str(), &entry_)) {}
+    IN_REGISTERS explicit DirectoryListing(const char* path) : search_(FindFirstFileA(join_path(path, "*.*").c_str(), &entry_)) {}
     ~DirectoryListing() { close(); }
     DirectoryListing(const DirectoryListing&) = delete;
     DirectoryListing& operator=(const DirectoryListing&) = delete;
@@ -54,7 +45,7 @@ public:
     // false when the directory cannot be listed.
     bool opened() const { return search_ != INVALID_HANDLE_VALUE; }
     // The next entry; null at the end (and once closed).
-    const WIN32_FIND_DATAA* next()
+    IN_REGISTERS const WIN32_FIND_DATAA* next()
     {
         while (opened()) {
             if (!first_ && !FindNextFileA(search_, &entry_))
@@ -67,7 +58,7 @@ public:
         return nullptr;
     }
     // Ends the search; a directory is removed only after the searches in it end.
-    void close()
+    IN_REGISTERS void close()
     {
         if (opened())
             FindClose(search_);
@@ -133,7 +124,7 @@ bool create_directory_tree(const char* path)
     // c:\a\ and c:\a are one directory; with the backslash kept, c:\a would be
     // created as the parent and then found existing as the path itself.
     String folder(path);
-    drop_trailing_backslashes(folder);
+    folder.truncate(without_trailing_backslashes(folder.c_str(), folder.length()));
     // Up to the nearest folder that stands, then down again creating each one:
     // loops, not a recursion, so a name of thousands of folders ends with a
     // failure instead of the stack. Every folder on the way is a first part of
@@ -146,7 +137,7 @@ bool create_directory_tree(const char* path)
         stands = with_first_part(text, length, [](const char* part) { return directory_exists(part); });
         if (stands)
             break;
-        int parent = with_first_part(text, length, [](const char* part) { return parent_folder_length(part); });
+        int parent = without_trailing_backslashes(text, parent_part_length(text, length));
         // A folder without a parent is the first to create.
         if (parent == 0)
             break;

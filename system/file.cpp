@@ -49,11 +49,16 @@ bool File::create(const char* name, bool exclusive)
     return open_as(name, OPEN_READ | OPEN_WRITE | OPEN_CREATE | (exclusive ? OPEN_EXCLUSIVE : 0));
 }
 
+bool File::open_to_ask(const char* name)
+{
+    return open_as(name, OPEN_READ | OPEN_TO_ASK);
+}
+
 bool File::open_as(const char* name, unsigned mode)
 {
     close();
     bool create = mode & OPEN_CREATE;
-    if (!name || injected_failure(SystemCall::file, create ? "create" : "open", name))
+    if (!name || (!(mode & OPEN_TO_ASK) && injected_failure(SystemCall::file, create ? "create" : "open", name)))
         return false;
     bool read = mode & OPEN_READ;
     bool write = mode & OPEN_WRITE;
@@ -82,16 +87,21 @@ void File::close()
 
 bool File::read_block(void* buffer, int32_t n)
 {
+    return n >= 0 && read_up_to(buffer, n) == n;
+}
+
+int32_t File::read_up_to(void* buffer, int32_t n)
+{
     if (n == 0)
-        return true;
+        return 0;
     if (n < 0 || !buffer || !can_read_)
-        return false;
+        return -1;
     DWORD got = 0;
     if (injected_failure(SystemCall::file, "read"))
-        return false;
+        return -1;
     if (!ReadFile(as_handle(handle_), buffer, static_cast<DWORD>(n), &got, nullptr))
-        return false;
-    return got == static_cast<DWORD>(n);
+        return -1;
+    return static_cast<int32_t>(got);
 }
 
 bool File::write_block(const void* data, int32_t n)

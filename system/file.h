@@ -27,6 +27,9 @@ public:
     IN_REGISTERS bool open_read(const char* name, bool exclusive);
     // Creates the file for reading and writing, or cuts an existing one to 0 bytes.
     IN_REGISTERS bool create(const char* name, bool exclusive);
+    // As open_read (not exclusive), for a question (can it be read, how large
+    // is it) rather than a use: the fault seam is not asked.
+    IN_REGISTERS bool open_to_ask(const char* name);
     // Harmless on a closed File. Drops the saved positions.
     IN_REGISTERS void close();
 
@@ -38,6 +41,10 @@ public:
     // (end of file) is false; the bytes that were read stay in buffer and the
     // position has moved past them.
     IN_REGISTERS bool read_block(void* buffer, int32_t n);
+    // Reads at most n bytes and returns how many it read: fewer only at the end
+    // of the file, 0 there. -1 when reading fails (or n < 0, or the File cannot
+    // read); reading 0 bytes gives 0, even on a closed File.
+    IN_REGISTERS int32_t read_up_to(void* buffer, int32_t n);
     IN_REGISTERS bool write_block(const void* data, int32_t n);
     // Reads n bytes at position; the current position is kept. false, reading
     // nothing, when position cannot be reached.
@@ -80,6 +87,7 @@ private:
     static constexpr unsigned OPEN_WRITE = 2;
     static constexpr unsigned OPEN_EXCLUSIVE = 4; // no other handle may open the file meanwhile
     static constexpr unsigned OPEN_CREATE = 8;    // created, or cut to 0 bytes
+    static constexpr unsigned OPEN_TO_ASK = 16;   // a query: the fault seam is not asked
     IN_REGISTERS bool open_as(const char* name, unsigned mode);
 
     void* handle_ = nullptr; // 0 while closed; never the invalid-handle value

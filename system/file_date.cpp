@@ -22,18 +22,25 @@ bool is_leap_year(int32_t year)
 
 int32_t days_in_month(int32_t year, int32_t month)
 {
-    static const int32_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static const uint8_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
 }
+
+// The range of each field, in the order of FILE_DATE_FIELDS; a day's end is
+// its month's.
+const int16_t FIELD_LOWEST[FILE_DATE_FIELD_COUNT] = {1601, 1, 1, 0, 0, 0};
+const int16_t FIELD_HIGHEST[FILE_DATE_FIELD_COUNT] = {30827, 12, 31, 23, 59, 59};
 
 } // namespace
 
 bool FileDate::is_valid() const
 {
-    if (year < 1601 || year > 30827 || month < 1 || month > 12)
-        return false;
-    return day >= 1 && day <= days_in_month(year, month) && hour >= 0 && hour <= 23 &&
-           minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+    for (int field = 0; field < FILE_DATE_FIELD_COUNT; ++field) {
+        int32_t value = this->*FILE_DATE_FIELDS[field];
+        if (value < FIELD_LOWEST[field] || value > FIELD_HIGHEST[field])
+            return false;
+    }
+    return day <= days_in_month(year, month);
 }
 
 bool FileDate::less_than(const FileDate& other) const

@@ -20,10 +20,10 @@ bool LineReader::fill()
         return false;
     if (piece_.size() < PIECE_SIZE)
         piece_.resize(PIECE_SIZE);
-    int32_t left = file_.size() - file_.tell();
-    int32_t n = left < PIECE_SIZE ? left : PIECE_SIZE;
-    if (n <= 0 || !file_.read_block(piece_.data(), n)) {
-        failed_ = n > 0 || left < 0;
+    int32_t n = file_.read_up_to(piece_.data(), PIECE_SIZE);
+    if (n <= 0) {
+        // The end of the file ends the lines; a read that fails ends them early.
+        failed_ = n < 0;
         file_.close();
         return false;
     }
@@ -37,31 +37,31 @@ bool LineReader::next(String& line)
     line.clear();
     bool too_long = false;
     for (;;) {
-        if (position_ >= filled_ && !fill()) {
-            // The last line may have no line end.
-            if (too_long)
-                ++passed_over_;
-            return !too_long && !line.is_empty();
-        }
-        const char* bytes = reinterpret_cast<const char*>(piece_.data());
-        int32_t start = position_;
-        while (position_ < filled_ && bytes[position_] != '\r' && bytes[position_] != '\n')
-            ++position_;
-        int32_t length = position_ - start;
-        if (!too_long && line.length() + length > LINE_READER_MAX_LINE) {
-            too_long = true;
-            line.clear();
-        }
-        if (!too_long)
-            line.append(bytes + start, length);
-        if (position_ < filled_) {
-            ++position_; // the line end; a pair makes an empty line, which is passed over
-            if (too_long) {
-                ++passed_over_;
-                too_long = false;
-            } else if (!line.is_empty()) {
-                return true;
+        bool at_end = position_ >= filled_ && !fill();
+        if (!at_end) {
+            const char* bytes = reinterpret_cast<const char*>(piece_.data());
+            int32_t start = position_;
+            while (position_ < filled_ && bytes[position_] != '\r' && bytes[position_] != '\n')
+                ++position_;
+            int32_t length = position_ - start;
+            if (!too_long && line.length() + length > LINE_READER_MAX_LINE) {
+                too_long = true;
+                line.clear();
             }
+            if (!too_long)
+                line.append(bytes + start, length);
+            if (position_ == filled_)
+                continue; // the line goes on in the next piece
+            ++position_; // the line end; a pair makes an empty line, which is passed over
         }
+        // The last line may have no line end.
+        if (too_long) {
+            ++passed_over_;
+            too_long = false;
+        } else if (!line.is_empty()) {
+            return true;
+        }
+        if (at_end)
+            return false;
     }
 }

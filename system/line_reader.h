@@ -13,17 +13,17 @@ constexpr int LINE_READER_MAX_LINE = 32767;
 class LineReader {
 public:
     // false when the file cannot be opened (read, not exclusive).
-    bool open(const char* path);
+    IN_REGISTERS bool open(const char* path);
     // The next line that is not empty, without its line end; false at the end
     // of the file or when it cannot be read further.
-    bool next(String& line);
+    IN_REGISTERS bool next(String& line);
     // How many lines were longer than LINE_READER_MAX_LINE.
     int lines_passed_over() const { return passed_over_; }
     // A read failed before the end of the file: next ended early.
     bool failed() const { return failed_; }
 
 private:
-    bool fill();
+    IN_REGISTERS bool fill();
 
     File file_;
     Buffer piece_;

@@ -6,17 +6,6 @@
 
 namespace {
 
-// The number of characters of path that make its parent part.
-int parent_length(const String& path)
-{
-    int last_backslash = path.rfind_char('\\', ALL_CHARS);
-    if (last_backslash < 0)
-        return path.find_char(':', 0) + 1; // the drive, or nothing
-    if (last_backslash > 0 && path.char_at(last_backslash - 1) == ':')
-        return last_backslash + 1; // a drive root keeps its backslash
-    return last_backslash;
-}
-
 bool is_ascii_letter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -38,6 +27,21 @@ int length_without_trailing_backslashes(const char* path)
 
 } // namespace
 
+int parent_part_length(const char* path, int length)
+{
+    int last_backslash = length - 1;
+    while (last_backslash >= 0 && path[last_backslash] != '\\')
+        --last_backslash;
+    if (last_backslash < 0) {
+        // The drive, or nothing.
+        const void* colon = std::memchr(path, ':', static_cast<size_t>(length));
+        return colon ? static_cast<int>(static_cast<const char*>(colon) - path) + 1 : 0;
+    }
+    if (last_backslash > 0 && path[last_backslash - 1] == ':')
+        return last_backslash + 1; // a drive root keeps its backslash
+    return last_backslash;
+}
+
 String join_path(const char* dir, const char* name)
 {
     String joined(dir);
@@ -54,7 +58,7 @@ String join_path(const char* dir, const char* name)
 String parent_directory(const char* path)
 {
     String parent(path);
-    parent.truncate(parent_length(parent));
+    parent.truncate(parent_part_length(parent.c_str(), parent.length()));
     return parent;
 }
 
@@ -63,7 +67,7 @@ bool remove_last_component(String& path)
     int last_backslash = path.rfind_char('\\', ALL_CHARS);
     if (last_backslash == 0 || (last_backslash < 0 && !path.contains_char(':')))
         return false;
-    path.truncate(parent_length(path));
+    path.truncate(parent_part_length(path.c_str(), path.length()));
     return true;
 }
 

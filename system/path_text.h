@@ -19,6 +19,10 @@ String join_path(const char* dir, const char* name);
 // c:, \a and a name without backslash or colon give an empty text.
 String parent_directory(const char* path);
 
+// The number of the first length characters of path that make its parent
+// part, as parent_directory cuts it.
+int parent_part_length(const char* path, int length);
+
 // Cuts path to its parent part. false, path unchanged, when its only backslash
 // is its first character or when it has neither a backslash nor a colon.
 bool remove_last_component(String& path);

@@ -15,14 +15,13 @@ HKEY to_hkey(RegKey key)
     return reinterpret_cast<HKEY>(key);
 }
 
+// The system's create-or-open call: the class is an empty text, which the
+// system only reads.
 long system_create_key(RegKey root, const char* path, RegKey* key)
 {
-    // The class is an empty text; the system only reads it.
     return RegCreateKeyExA(to_hkey(root), path, 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                            nullptr, reinterpret_cast<HKEY*>(key), nullptr /*disposition*/);
 }
-
-RegCreateKeyCall create_key_call = system_create_key;
 
 // Opens an existing key with full access, never creating it; null when it cannot.
 HKEY open_key(HKEY parent, const char* name, DWORD options)
@@ -55,10 +54,10 @@ RegKey reg_current_key = nullptr;
 // global objects of the program.
 __attribute__((init_priority(102))) Stack<RegKey> reg_key_stack;
 
-void reg_set_create_key_call(RegCreateKeyCall call)
-{
-    create_key_call = call ? call : system_create_key;
-}
+// Null unless a test sets it (registry_create_key_seam.cpp). The shipped
+// program never does: there the optimiser sees it stay null and calls the
+// system directly.
+RegCreateKeyCall reg_create_key_call = nullptr;
 
 // --- opening and closing -------------------------------------------------------
 
@@ -66,7 +65,10 @@ bool reg_open(RegKey root, const char* path)
 {
     ASSERT_ARGUMENT(path != NULL);
     RegKey key = nullptr;
-    if (injected_failure(SystemCall::registry, "open", path) || create_key_call(root, path, &key) != ERROR_SUCCESS)
+    if (injected_failure(SystemCall::registry, "open", path))
+        return false;
+    long result = reg_create_key_call ? reg_create_key_call(root, path, &key) : system_create_key(root, path, &key);
+    if (result != ERROR_SUCCESS)
         return false;
     ASSERT_ARGUMENT(key != NULL);
     reg_key_stack.push(reg_current_key);
@@ -135,6 +137,15 @@ bool query_value(const char* name, DWORD type, void* data, DWORD* size)
            found == type;
 }
 
+// Stores the value name of the current key, which the caller made sure of.
+bool set_value(const char* name, DWORD type, const void* data, DWORD size)
+{
+    if (injected_failure(SystemCall::registry, "set value", name))
+        return false;
+    return RegSetValueExA(to_hkey(reg_current_key), name, 0, type, static_cast<const BYTE*>(data), size) ==
+           ERROR_SUCCESS;
+}
+
 } // namespace
 
 uint32_t reg_get_dword(const char* name, uint32_t default_value)
@@ -180,10 +191,7 @@ bool reg_set_dword(const char* name, uint32_t value, uint32_t options)
         return reg_delete_value(name) || (reg_get_dword(name, 1) == 1 && reg_get_dword(name, 0) == 0);
     }
     DWORD number = value;
-    if (injected_failure(SystemCall::registry, "set value", name))
-        return false;
-    return RegSetValueExA(to_hkey(reg_current_key), name, 0, REG_DWORD,
-                          reinterpret_cast<const BYTE*>(&number), sizeof number) == ERROR_SUCCESS;
+    return set_value(name, REG_DWORD, &number, sizeof number);
 }
 
 bool reg_set_string(const char* name, const char* text, uint32_t options)
@@ -195,11 +203,7 @@ bool reg_set_string(const char* name, const char* text, uint32_t options)
     if ((options & REG_DELETE_IF_EMPTY) && (!text || !*text))
         return reg_delete_value(name);
     // The terminating 0 byte is part of the stored data.
-    DWORD size = static_cast<DWORD>(strlen(text) + 1);
-    if (injected_failure(SystemCall::registry, "set value", name))
-        return false;
-    return RegSetValueExA(to_hkey(reg_current_key), name, 0, REG_SZ,
-                          reinterpret_cast<const BYTE*>(text), size) == ERROR_SUCCESS;
+    return set_value(name, REG_SZ, text, static_cast<DWORD>(strlen(text) + 1));
 }
 
 bool reg_value_exists(const char* name)
@@ -351,11 +355,10 @@ String reg_get_string_at(RegKey root, const char* path)
 {
     String key_path;
     String name;
-    if (!split_path(path, key_path, name))
-        return String();
-    if (!reg_open(root, key_path.c_str()))
-        return String();
-    String text = reg_get_string(name.c_str(), "");
-    reg_close();
+    String text;
+    if (split_path(path, key_path, name) && reg_open(root, key_path.c_str())) {
+        text = reg_get_string(name.c_str(), "");
+        reg_close();
+    }
     return text;
 }

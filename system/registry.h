@@ -124,5 +124,8 @@ String reg_get_string_at(RegKey root, const char* path);
 // Stands in for the system's create-or-open call of reg_open; it returns a
 // system error code (0 for success) and stores the key. Lets tests walk the
 // paths that the real registry never takes. Null restores the system's call.
+// (The setter lives apart, in a file that only tests link.)
 using RegCreateKeyCall = long (*)(RegKey root, const char* path, RegKey* key);
 void reg_set_create_key_call(RegCreateKeyCall call);
+// What reg_open calls when it is not null: only reg_set_create_key_call sets it.
+extern RegCreateKeyCall reg_create_key_call;

@@ -6,12 +6,16 @@
 
 namespace {
 
-// The value name in the key Software\Microsoft\Windows\CurrentVersion\ and
-// below it below_key of root.
+// The key below Software; its name alone is what the fatal error shows.
+constexpr char CURRENT_VERSION_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion";
+constexpr int SOFTWARE_PREFIX_LENGTH = sizeof "Software\\" - 1;
+
+// The value name in the key Software\Microsoft\Windows\CurrentVersion and
+// below it below_key (which starts and ends with a backslash) of root.
 String current_version_value(RegKey root, const char* below_key, const char* name)
 {
     CHECK(name != nullptr);
-    String path("Software\\Microsoft\\Windows\\CurrentVersion\\");
+    String path(CURRENT_VERSION_KEY);
     path.append(below_key);
     path.append(name);
     return reg_get_string_at(root, path.c_str());
@@ -21,12 +25,12 @@ String current_version_value(RegKey root, const char* below_key, const char* nam
 
 String user_shell_folder(const char* name)
 {
-    return current_version_value(REG_CURRENT_USER, "Explorer\\Shell Folders\\", name);
+    return current_version_value(REG_CURRENT_USER, "\\Explorer\\Shell Folders\\", name);
 }
 
 String windows_setting(const char* name)
 {
-    return current_version_value(REG_LOCAL_MACHINE, "", name);
+    return current_version_value(REG_LOCAL_MACHINE, "\\", name);
 }
 
 String desktop_folder()
@@ -65,7 +69,7 @@ String windows_setting_or_die(const char* name)
 {
     String folder = windows_setting(name);
     if (folder.is_empty())
-        fatal_error("Unable to open registry key '%s'", "Microsoft\\Windows\\CurrentVersion");
+        fatal_error("Unable to open registry key '%s'", CURRENT_VERSION_KEY + SOFTWARE_PREFIX_LENGTH);
     return folder;
 }
 

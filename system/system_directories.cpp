@@ -16,19 +16,19 @@ enum class SystemText { current_directory, windows_directory, temp_directory, en
 // (terminator included) when it was not, and with 0 on failure.
 DWORD ask_system(SystemText which, const char* name, DWORD size, char* buffer)
 {
+    // Calls of the same form share one call through the function chosen.
     switch (which) {
     case SystemText::current_directory:
-        return GetCurrentDirectoryA(size, buffer);
+    case SystemText::temp_directory:
+        return (which == SystemText::current_directory ? GetCurrentDirectoryA : GetTempPathA)(size, buffer);
     case SystemText::windows_directory:
         return GetWindowsDirectoryA(buffer, size);
-    case SystemText::temp_directory:
-        return GetTempPathA(size, buffer);
     case SystemText::environment_variable:
-        return GetEnvironmentVariableA(name, buffer, size);
+    case SystemText::short_path_name:
+        return (which == SystemText::environment_variable ? GetEnvironmentVariableA : GetShortPathNameA)(name, buffer,
+                                                                                                        size);
     case SystemText::full_path_name:
         return GetFullPathNameA(name, size, buffer, nullptr);
-    case SystemText::short_path_name:
-        return GetShortPathNameA(name, buffer, size);
     }
     return 0;
 }

@@ -7,40 +7,16 @@
 
 #include <cstring>
 
-namespace {
-
-// The file opened for reading as the C runtime's fopen does (others may read
-// and write it meanwhile); null when it cannot be opened. A query, as the
-// system's own answer to "can it be read": the fault seam is not asked.
-HANDLE open_for_reading(const char* path)
-{
-    if (path == nullptr)
-        return nullptr;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file == INVALID_HANDLE_VALUE ? nullptr : file;
-}
-
-} // namespace
-
 bool file_exists(const char* path)
 {
-    HANDLE file = open_for_reading(path);
-    if (!file)
-        return false;
-    CloseHandle(file);
-    return true;
+    File file;
+    return file.open_to_ask(path);
 }
 
 int file_size(const char* path)
 {
-    HANDLE file = open_for_reading(path);
-    if (!file)
-        return -1;
-    // INVALID_SET_FILE_POINTER becomes -1.
-    int32_t size = static_cast<int32_t>(SetFilePointer(file, 0, nullptr, FILE_END));
-    CloseHandle(file);
-    return size;
+    File file;
+    return file.open_to_ask(path) ? file.size() : -1;
 }
 
 bool read_file(const char* path, String& out)
@@ -52,9 +28,9 @@ bool read_file(const char* path, String& out)
     int32_t size = file.size();
     if (size > 0) {
         out.set_length(size);
-        // A short read leaves the position after the bytes it read.
-        if (!file.read_block(out.text(), size))
-            out.truncate(file.tell() > 0 ? file.tell() : 0);
+        // A short read keeps what it read; a failed one reads nothing.
+        int32_t got = file.read_up_to(out.text(), size);
+        out.truncate(got > 0 ? got : 0);
     }
     return true;
 }
