@@ -51,21 +51,28 @@ String read_switches(String&& line, Switches& switches)
         String* value = nullptr; // the text that the switch names
         if (!atom.strip_first_char_of("/-")) {
             error = "Unexpected command line parameter:\n";
-        } else if (atom.compare_no_case("A") == 0) {
-            switches.automatic = true;
-        } else if (atom.compare_no_case("E") == 0) {
-            switches.exit_codes = true;
-        } else if (atom.remove_prefix_no_case("D:")) {
-            value = &switches.install_dir;
-            switches.install_dir_given = true;
-        } else if (atom.remove_prefix_no_case("N:")) {
-            value = &switches.product_name;
-        } else if (atom.remove_prefix_no_case("U")) {
-            switches.uninstall = true;
-            if (atom.strip_first_char(':'))
+        } else {
+            // A switch is one letter in either case: /a and /e alone, /d: and
+            // /n: with their value, /u with anything after it (/u:name, /uninstall).
+            const char letter = to_upper(atom.first_char());
+            const bool alone = atom.length() == 1;
+            const bool colon = atom.char_at(1) == ':';
+            if (letter == 'A' && alone) {
+                switches.automatic = true;
+            } else if (letter == 'E' && alone) {
+                switches.exit_codes = true;
+            } else if (letter == 'U') {
+                switches.uninstall = true;
+                if (colon)
+                    value = &switches.product_name;
+            } else if (letter == 'D' && colon) {
+                value = &switches.install_dir;
+                switches.install_dir_given = true;
+            } else if (letter == 'N' && colon) {
                 value = &switches.product_name;
-        } else if (!atom.is_empty()) {
-            error = "Illegal command line atom:\n";
+            } else if (!atom.is_empty()) {
+                error = "Illegal command line atom:\n";
+            }
         }
         if (error) {
             atom.insert(error, 0);
@@ -73,6 +80,7 @@ String read_switches(String&& line, Switches& switches)
         }
         if (value) {
             // The value of /d:, /n: and /u: loses one pair of enclosing quotes.
+            atom.delete_left(2);
             atom.strip_enclosing(QUOTE);
             *value = atom;
             if (value == &switches.product_name)
