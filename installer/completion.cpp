@@ -87,12 +87,10 @@ void view_text(const char* name, const String& text)
     String directory = temp_directory();
     String path = join_path(directory.c_str(), name);
     bool free = !directory.is_empty();
+    String numbered;
     for (int number = 1; free && file_exists(path.c_str()); number++) {
-        String numbered;
-        if (number <= TEMP_NAME_TRIES)
-            numbered.format("%d-%s", number, name);
-        else
-            free = false;
+        free = number <= TEMP_NAME_TRIES;
+        numbered.format("%d-%s", number, name);
         path = join_path(directory.c_str(), free ? numbered.c_str() : name);
     }
     if (!free || !write_file(path.c_str(), text.c_str())) {

@@ -326,25 +326,25 @@ void register_installation(InstallState& state)
                               "uninstaller will not be able to remove all of the files that it should.\r\n\r\n");
     if (!run_batch(state.install_dir.c_str(), state.shared_dir.c_str(), header.post_install_batch))
         add_problem(state.problems, "Failed to run the post-installation batch.\r\n\r\n");
-    // A log that cannot be written ends the run with problems (after the report).
-    if (!finish_installation(state.problems, state.install_dir.c_str(), header.flags, state.reinstall,
-                             true /*report*/, header.version.c_str()))
-        state.problems.append("Unable to append to the installation log file.\r\n");
+    // The problems text goes into the log; what fails from here on is only told,
+    // and ends the run with problems: the log itself, the exit batch.
+    bool with_problems = !state.problems.is_empty();
+    if (!finish_installation(static_cast<String&&>(state.problems), state.install_dir.c_str(), header.flags,
+                             state.reinstall, true /*report*/, header.version.c_str()))
+        with_problems = true;
     if (!automatic_mode) {
         print_text("\r\nPress any key to exit this installation program.");
         flush_keyboard();
         wait_for_key();
         print_line("");
     }
-    // Run after the report: a failure can only be told, and it ends the run with problems.
+    // Run after the report.
     if (!run_batch(state.install_dir.c_str(), state.shared_dir.c_str(), header.exit_batch)) {
-        static const char EXIT_BATCH_FAILED[] = "Failed to run the exit batch.";
-        print_line(EXIT_BATCH_FAILED);
-        state.problems.append(EXIT_BATCH_FAILED);
-        state.problems.append("\r\n");
+        print_line("Failed to run the exit batch.");
+        with_problems = true;
     }
     remove_directory(state.shared_dir.c_str());
     remove_directory(state.install_dir.c_str());
-    set_run_outcome(state.problems.is_empty() ? RunOutcome::complete : RunOutcome::with_problems);
+    set_run_outcome(with_problems ? RunOutcome::with_problems : RunOutcome::complete);
     end_program();
 }
