@@ -79,7 +79,6 @@ void remove_earlier_installation(InstallState& state, const String& location)
 
 bool settle_existing_installation(InstallState& state)
 {
-    state.reinstall = false;
     if (!(state.header.flags & FLAG_UNINSTALLABLE))
         return false;
     const String& location = state.earlier_location;

@@ -40,8 +40,6 @@ void require_open(const UninstallRecord& record)
 
 void read_earlier_installation(InstallState& state)
 {
-    state.earlier_location.clear();
-    state.earlier_version.clear();
     if (!UninstallRecord::exists(product_name.c_str()))
         return;
     UninstallRecord record(product_name.c_str());
