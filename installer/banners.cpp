@@ -1,12 +1,7 @@
 #include "installer/banners.h"
 
 #include "core32/output.h"
-#include "product/program_state.h"
-
-// The version as the banners show it, written out: formatting the number would
-// cost a call with a floating-point argument in each banner.
-#define PROGRAM_VERSION_SHOWN "2.5"
-static_assert(program_version == 2.5, "PROGRAM_VERSION_SHOWN is the program's version with one decimal");
+#include "installer/version_shown.h"
 
 namespace {
 

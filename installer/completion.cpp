@@ -6,6 +6,7 @@
 #include "core32/fatal.h"
 #include "core32/output.h"
 #include "installer/local_date_time.h"
+#include "installer/version_shown.h"
 #include "product/program_state.h"
 #include "system/directories.h"
 #include "system/path_text.h"
@@ -27,8 +28,8 @@ String log_record_head(const char* product, const char* date_time, bool reinstal
     String head("\r\nInstallation log for: ");
     head.append(product);
     head.append_format("\r\nInstall date: %s\r\nInstall type: %s\r\nInstall location: %s\r\n"
-                       "Product version: %s\r\nInstaller version: %.1f\r\n\r\n",
-                       date_time, reinstall ? "Reinstall" : "New", directory, product_version, program_version);
+                       "Product version: %s\r\nInstaller version: " PROGRAM_VERSION_SHOWN "\r\n\r\n",
+                       date_time, reinstall ? "Reinstall" : "New", directory, product_version);
     return head;
 }
 
