@@ -13,7 +13,8 @@ namespace {
 
 // Asks the question that the texts before it printed: a text that carries the
 // product's name or location is printed as it stands, never used as a format.
-bool ask_after(const char* question_end)
+// (Called, not inlined: its three calls would stand at both questions.)
+__attribute__((noinline)) bool ask_after(const char* question_end)
 {
     print_text(question_end);
     print_text(" (Y/N) ");
