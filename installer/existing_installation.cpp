@@ -13,7 +13,7 @@ namespace {
 
 // Asks the question that the texts before it printed: a text that carries the
 // product's name or location is printed as it stands, never used as a format.
-// (Called, not inlined: its three calls would stand at both questions.)
+// (Called, not inlined: its three calls would stand at every question.)
 __attribute__((noinline)) bool ask_after(const char* question_end)
 {
     print_text(question_end);
@@ -60,8 +60,9 @@ void remove_earlier_installation(InstallState& state, const String& location)
     if (!uninstall_product(product_name)) {
         bool proceed = false;
         if (!automatic_mode) {
-            print_format("\r\n%s%s (Y/N) ", FAILED, "Are you sure you want to proceed with the installation?");
-            proceed = ask_yes_no();
+            print_text("\r\n");
+            print_text(FAILED);
+            proceed = ask_after("Are you sure you want to proceed with the installation?");
             print_line("");
         }
         if (!proceed) {
