@@ -210,7 +210,7 @@ void create_product_registry_key(InstallState& state)
     if (machine && user) {
         print_line("OK");
     } else {
-        state.problems.append_format("Failure creating registry keys: %s\r\n\r\n", key.c_str());
+        add_problem_about(state.problems, "Failure creating registry keys: ", key.c_str(), "\r\n\r\n");
         print_line("FAILED");
     }
 }
