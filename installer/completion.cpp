@@ -33,11 +33,11 @@ String log_record_head(const char* product, const char* date_time, bool reinstal
     return head;
 }
 
-bool finish_installation(String problems, const char* directory, uint32_t product_flags,
+bool finish_installation(const char* problems, const char* directory, uint32_t product_flags,
                          bool reinstall, bool report, const char* product_version)
 {
     String log_path = join_path(directory, INSTALL_LOG_NAME);
-    bool had_problems = !problems.is_empty();
+    const bool had_problems = problems[0] != 0;
     bool view_log = false;
     bool logged = true;
 
@@ -51,7 +51,7 @@ bool finish_installation(String problems, const char* directory, uint32_t produc
                 view_log = ask_yes_no();
             }
         } else {
-            problems.append("Success\r\n\r\n");
+            problems = "Success\r\n\r\n";
             print_line("Installation has been completed successfully.");
         }
     }

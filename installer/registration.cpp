@@ -329,8 +329,8 @@ void register_installation(InstallState& state)
     // The problems text goes into the log; what fails from here on is only told,
     // and ends the run with problems: the log itself, the exit batch.
     bool with_problems = !state.problems.is_empty();
-    if (!finish_installation(static_cast<String&&>(state.problems), state.install_dir.c_str(), header.flags,
-                             state.reinstall, true /*report*/, header.version.c_str()))
+    if (!finish_installation(state.problems.c_str(), state.install_dir.c_str(), header.flags, state.reinstall,
+                             true /*report*/, header.version.c_str()))
         with_problems = true;
     if (!automatic_mode) {
         print_text("\r\nPress any key to exit this installation program.");
