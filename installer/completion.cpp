@@ -86,13 +86,17 @@ void view_text(const char* name, const String& text)
     // name, then "1-name", "2-name" and so on. None when the temporary directory
     // is not known or every name is taken; the plain name is then reported.
     String directory = temp_directory();
-    String path = join_path(directory.c_str(), name);
     bool free = !directory.is_empty();
+    String path;
     String numbered;
-    for (int number = 1; free && file_exists(path.c_str()); number++) {
+    const char* tried = name;
+    for (int number = 1;; number++) {
+        path = join_path(directory.c_str(), tried);
+        if (!free || !file_exists(path.c_str()))
+            break;
         free = number <= TEMP_NAME_TRIES;
         numbered.format("%d-%s", number, name);
-        path = join_path(directory.c_str(), free ? numbered.c_str() : name);
+        tried = free ? numbered.c_str() : name;
     }
     if (!free || !write_file(path.c_str(), text.c_str())) {
         if (free)

@@ -49,8 +49,7 @@ void release_listed_files(SharedCounts& counts, const String& names, const char*
 void report_counts_not_raised(InstallState& state)
 {
     static const char FAILURE[] = "REGISTRY ERROR:  Unable to increment common file reference counts.";
-    state.problems.append(FAILURE);
-    state.problems.append("\r\n\r\n");
+    add_problem_about(state.problems, FAILURE, "", "\r\n\r\n");
     print_line(FAILURE);
 }
 
