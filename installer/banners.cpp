@@ -1,7 +1,7 @@
 #include "installer/banners.h"
 
 #include "core32/output.h"
-#include "product/program_state.h"
+#include "installer/version_shown.h"
 
 namespace {
 
@@ -14,12 +14,12 @@ void print_maker_line()
 
 void print_installer_banner()
 {
-    print_format("Quorvane v%.1f\r\n", program_version);
+    print_text("Quorvane v" PROGRAM_VERSION_SHOWN "\r\n");
     print_maker_line();
 }
 
 void print_uninstaller_banner()
 {
-    print_format("Zembrin Uninstaller %.1f\r\n", program_version);
+    print_text("Zembrin Uninstaller " PROGRAM_VERSION_SHOWN "\r\n");
     print_maker_line();
 }

@@ -49,30 +49,41 @@ String read_switches(String&& line, Switches& switches)
         atom = read_atom(line);
         const char* error = nullptr;
         String* value = nullptr; // the text that the switch names
-        if (!atom.strip_first_char_of("/-")) {
+        // A switch is one letter in either case after '/' or '-': /a and /e
+        // alone, /d: and /n: with their value, /u with anything after it
+        // (/u:name, /uninstall).
+        const char* text = atom.c_str();
+        const bool is_switch = text[0] == '/' || text[0] == '-';
+        const char letter = is_switch ? to_upper(text[1]) : 0;
+        const bool alone = letter != 0 && text[2] == 0;
+        const bool colon = letter != 0 && text[2] == ':';
+        int shown_from = 0; // the message shows the atom from here
+        if (!is_switch) {
             error = "Unexpected command line parameter:\n";
-        } else if (atom.compare_no_case("A") == 0) {
+        } else if (letter == 'A' && alone) {
             switches.automatic = true;
-        } else if (atom.compare_no_case("E") == 0) {
+        } else if (letter == 'E' && alone) {
             switches.exit_codes = true;
-        } else if (atom.remove_prefix_no_case("D:")) {
+        } else if (letter == 'U') {
+            switches.uninstall = true;
+            if (colon)
+                value = &switches.product_name;
+        } else if (letter == 'D' && colon) {
             value = &switches.install_dir;
             switches.install_dir_given = true;
-        } else if (atom.remove_prefix_no_case("N:")) {
+        } else if (letter == 'N' && colon) {
             value = &switches.product_name;
-        } else if (atom.remove_prefix_no_case("U")) {
-            switches.uninstall = true;
-            if (atom.strip_first_char(':'))
-                value = &switches.product_name;
-        } else if (!atom.is_empty()) {
+        } else if (letter != 0) {
             error = "Illegal command line atom:\n";
+            shown_from = 1;
         }
         if (error) {
-            atom.insert(error, 0);
+            atom.replace(0, shown_from, error);
             return atom;
         }
         if (value) {
             // The value of /d:, /n: and /u: loses one pair of enclosing quotes.
+            atom.delete_left(3);
             atom.strip_enclosing(QUOTE);
             *value = atom;
             if (value == &switches.product_name)

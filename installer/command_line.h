@@ -31,4 +31,5 @@ String read_atom(String& line);
 String read_switches(String&& line, Switches& switches);
 
 // The usage error: the message and the usage text in the fatal-error frame.
-[[noreturn]] void usage_error(const char* message);
+// (Called, not inlined: the frame's format and arguments would stand at both callers.)
+[[noreturn]] __attribute__((noinline)) void usage_error(const char* message);

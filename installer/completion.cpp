@@ -6,6 +6,7 @@
 #include "core32/fatal.h"
 #include "core32/output.h"
 #include "installer/local_date_time.h"
+#include "installer/version_shown.h"
 #include "product/program_state.h"
 #include "system/directories.h"
 #include "system/path_text.h"
@@ -27,16 +28,16 @@ String log_record_head(const char* product, const char* date_time, bool reinstal
     String head("\r\nInstallation log for: ");
     head.append(product);
     head.append_format("\r\nInstall date: %s\r\nInstall type: %s\r\nInstall location: %s\r\n"
-                       "Product version: %s\r\nInstaller version: %.1f\r\n\r\n",
-                       date_time, reinstall ? "Reinstall" : "New", directory, product_version, program_version);
+                       "Product version: %s\r\nInstaller version: " PROGRAM_VERSION_SHOWN "\r\n\r\n",
+                       date_time, reinstall ? "Reinstall" : "New", directory, product_version);
     return head;
 }
 
-bool finish_installation(String problems, const char* directory, uint32_t product_flags,
+bool finish_installation(const char* problems, const char* directory, uint32_t product_flags,
                          bool reinstall, bool report, const char* product_version)
 {
     String log_path = join_path(directory, INSTALL_LOG_NAME);
-    bool had_problems = !problems.is_empty();
+    const bool had_problems = problems[0] != 0;
     bool view_log = false;
     bool logged = true;
 
@@ -50,7 +51,7 @@ bool finish_installation(String problems, const char* directory, uint32_t produc
                 view_log = ask_yes_no();
             }
         } else {
-            problems.append("Success\r\n\r\n");
+            problems = "Success\r\n\r\n";
             print_line("Installation has been completed successfully.");
         }
     }
@@ -85,15 +86,17 @@ void view_text(const char* name, const String& text)
     // name, then "1-name", "2-name" and so on. None when the temporary directory
     // is not known or every name is taken; the plain name is then reported.
     String directory = temp_directory();
-    String path = join_path(directory.c_str(), name);
     bool free = !directory.is_empty();
-    for (int number = 1; free && file_exists(path.c_str()); number++) {
-        String numbered;
-        if (number <= TEMP_NAME_TRIES)
-            numbered.format("%d-%s", number, name);
-        else
-            free = false;
-        path = join_path(directory.c_str(), free ? numbered.c_str() : name);
+    String path;
+    String numbered;
+    const char* tried = name;
+    for (int number = 1;; number++) {
+        path = join_path(directory.c_str(), tried);
+        if (!free || !file_exists(path.c_str()))
+            break;
+        free = number <= TEMP_NAME_TRIES;
+        numbered.format("%d-%s", number, name);
+        tried = free ? numbered.c_str() : name;
     }
     if (!free || !write_file(path.c_str(), text.c_str())) {
         if (free)

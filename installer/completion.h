@@ -19,7 +19,7 @@ String log_record_head(const char* product, const char* date_time, bool reinstal
 // success; the body is then "Success\r\n\r\n" if the report was printed. A log
 // that cannot be appended is reported and is not offered for viewing.
 // false when the log record could not be written (the message says so).
-bool finish_installation(String problems, const char* directory, uint32_t product_flags,
+bool finish_installation(const char* problems, const char* directory, uint32_t product_flags,
                          bool reinstall, bool report, const char* product_version);
 
 // Shows an existing file through the pager. A missing file shows and prints

@@ -14,36 +14,47 @@ const char* installed_version_words(const String& installed_version, const char*
     return installed < archive ? "An older version" : "A newer version";
 }
 
+int next_welcome_piece(const String& text, int at, const char* product, const char* os, const char*& piece,
+                       int& length)
+{
+    static const char PRODUCT[] = "<product>";
+    piece = text.c_str() + at;
+    int next = text.find_char('<', at);
+    if (next < 0)
+        next = text.length();
+    if (next > at) {
+        length = next - at;
+        return next;
+    }
+    // A placeholder gives its value; any other '<' stands for itself.
+    int taken = 1;
+    if (std::strncmp(piece, PRODUCT, sizeof PRODUCT - 1) == 0) {
+        piece = product;
+        taken = sizeof PRODUCT - 1;
+    } else if (std::strncmp(piece, OS_PLACEHOLDER, sizeof OS_PLACEHOLDER - 1) == 0) {
+        piece = os;
+        taken = sizeof OS_PLACEHOLDER - 1;
+    }
+    length = taken == 1 ? 1 : static_cast<int>(std::strlen(piece));
+    return at + taken;
+}
+
 int expand_welcome_text(const String& text, int start, const char* product, const char* os, String& out,
                         int max_length)
 {
-    static const char PRODUCT[] = "<product>";
-    static const char OS[] = "<os>";
     out.clear();
     int at = start;
     while (at < text.length() && out.length() < max_length) {
-        int next = text.find_char('<', at);
-        if (next < 0)
-            next = text.length();
-        if (next > at) {
-            int room = max_length - out.length();
-            int count = next - at < room ? next - at : room;
-            out.append(text.c_str() + at, count);
-            at += count;
-            continue;
+        const char* piece;
+        int length;
+        int next = next_welcome_piece(text, at, product, os, piece, length);
+        // Plain text is cut where out is full; a placeholder's value goes in whole.
+        if (piece == text.c_str() + at && length > max_length - out.length()) {
+            length = max_length - out.length();
+            next = at + length;
         }
-        // A placeholder gives its value; any other '<' stands for itself.
-        const char* value = "<";
-        int taken = 1;
-        if (std::strncmp(text.c_str() + at, PRODUCT, sizeof PRODUCT - 1) == 0) {
-            value = product;
-            taken = sizeof PRODUCT - 1;
-        } else if (std::strncmp(text.c_str() + at, OS, sizeof OS - 1) == 0) {
-            value = os;
-            taken = sizeof OS - 1;
-        }
-        out.append(value);
-        at += taken;
+        out.append(piece, length);
+        at = next;
     }
     return at;
 }

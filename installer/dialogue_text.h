@@ -10,6 +10,17 @@
 // a version that starts with a letter reads as 0.
 const char* installed_version_words(const String& installed_version, const char* archive_version);
 
+// Stands for the Windows directory in the welcome text and in the default
+// installation directory.
+inline constexpr char OS_PLACEHOLDER[] = "<os>";
+
+// One piece of the welcome text at position at (below its length): the plain
+// text up to the next '<', or the value that the placeholder there stands for
+// ("<" itself when none starts there). Sets piece to its first character and
+// length to its length; returns the position after it.
+int next_welcome_piece(const String& text, int at, const char* product, const char* os, const char*& piece,
+                       int& length);
+
 // The welcome text with "<product>" and "<os>" replaced, a piece at a time:
 // expands text from position start into out (which is emptied first) until out
 // holds at least max_length characters or the text ends, and returns the

@@ -13,7 +13,8 @@ namespace {
 
 // Asks the question that the texts before it printed: a text that carries the
 // product's name or location is printed as it stands, never used as a format.
-bool ask_after(const char* question_end)
+// (Called, not inlined: its three calls would stand at every question.)
+__attribute__((noinline)) bool ask_after(const char* question_end)
 {
     print_text(question_end);
     print_text(" (Y/N) ");
@@ -59,8 +60,9 @@ void remove_earlier_installation(InstallState& state, const String& location)
     if (!uninstall_product(product_name)) {
         bool proceed = false;
         if (!automatic_mode) {
-            print_format("\r\n%s%s (Y/N) ", FAILED, "Are you sure you want to proceed with the installation?");
-            proceed = ask_yes_no();
+            print_text("\r\n");
+            print_text(FAILED);
+            proceed = ask_after("Are you sure you want to proceed with the installation?");
             print_line("");
         }
         if (!proceed) {
@@ -79,7 +81,6 @@ void remove_earlier_installation(InstallState& state, const String& location)
 
 bool settle_existing_installation(InstallState& state)
 {
-    state.reinstall = false;
     if (!(state.header.flags & FLAG_UNINSTALLABLE))
         return false;
     const String& location = state.earlier_location;

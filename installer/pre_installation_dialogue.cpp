@@ -3,6 +3,7 @@
 #include "console/prompts.h"
 #include "core32/fatal.h"
 #include "core32/output.h"
+#include "core32/standard_output.h"
 #include "installer/completion.h"
 #include "installer/dialogue_text.h"
 #include "installer/install_state.h"
@@ -39,8 +40,6 @@ void require_open(const UninstallRecord& record)
 
 void read_earlier_installation(InstallState& state)
 {
-    state.earlier_location.clear();
-    state.earlier_version.clear();
     if (!UninstallRecord::exists(product_name.c_str()))
         return;
     UninstallRecord record(product_name.c_str());
@@ -84,7 +83,7 @@ void prepare_installation(InstallState& state)
     const bool default_given = !header.default_dir.is_empty();
     state.install_dir = default_given ? header.default_dir : product_name;
     if (default_given)
-        state.install_dir.replace_all("<os>", windows_directory().c_str());
+        state.install_dir.replace_all(OS_PLACEHOLDER, windows_directory().c_str());
     complete_path(state.install_dir, program_files_folder_or_die().c_str());
 }
 
@@ -128,10 +127,11 @@ void show_welcome_license_readme(const InstallState& state)
     const ArchiveHeader& header = state.header;
     // Shown a piece at a time: the placeholders may make it longer than a String holds.
     const String os = windows_directory();
-    String piece;
     for (int at = 0; at < header.welcome_text.length();) {
-        at = expand_welcome_text(header.welcome_text, at, product_name.c_str(), os.c_str(), piece, 16384);
-        print_text(piece.c_str());
+        const char* piece;
+        int length;
+        at = next_welcome_piece(header.welcome_text, at, product_name.c_str(), os.c_str(), piece, length);
+        write_standard_output(piece, length);
     }
     print_line("");
     if (!ask_yes_no())

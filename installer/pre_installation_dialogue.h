@@ -21,8 +21,8 @@ void show_welcome_license_readme(const InstallState& state);
 bool settle_existing_installation(InstallState& state);
 void settle_install_directory(InstallState& state);
 // The location and version of an earlier installation (earlier_location,
-// earlier_version), read from the product's uninstall key when there is one;
-// nothing is created.
+// earlier_version, empty before), read from the product's uninstall key when
+// there is one; nothing is created.
 void read_earlier_installation(InstallState& state);
 // Makes the shared directory and the uninstall key.
 void make_product_places(InstallState& state);

@@ -49,8 +49,7 @@ void release_listed_files(SharedCounts& counts, const String& names, const char*
 void report_counts_not_raised(InstallState& state)
 {
     static const char FAILURE[] = "REGISTRY ERROR:  Unable to increment common file reference counts.";
-    state.problems.append(FAILURE);
-    state.problems.append("\r\n\r\n");
+    add_problem_about(state.problems, FAILURE, "", "\r\n\r\n");
     print_line(FAILURE);
 }
 
@@ -210,7 +209,7 @@ void create_product_registry_key(InstallState& state)
     if (machine && user) {
         print_line("OK");
     } else {
-        state.problems.append_format("Failure creating registry keys: %s\r\n\r\n", key.c_str());
+        add_problem_about(state.problems, "Failure creating registry keys: ", key.c_str(), "\r\n\r\n");
         print_line("FAILED");
     }
 }
@@ -326,25 +325,25 @@ void register_installation(InstallState& state)
                               "uninstaller will not be able to remove all of the files that it should.\r\n\r\n");
     if (!run_batch(state.install_dir.c_str(), state.shared_dir.c_str(), header.post_install_batch))
         add_problem(state.problems, "Failed to run the post-installation batch.\r\n\r\n");
-    // A log that cannot be written ends the run with problems (after the report).
-    if (!finish_installation(state.problems, state.install_dir.c_str(), header.flags, state.reinstall,
+    // The problems text goes into the log; what fails from here on is only told,
+    // and ends the run with problems: the log itself, the exit batch.
+    bool with_problems = !state.problems.is_empty();
+    if (!finish_installation(state.problems.c_str(), state.install_dir.c_str(), header.flags, state.reinstall,
                              true /*report*/, header.version.c_str()))
-        state.problems.append("Unable to append to the installation log file.\r\n");
+        with_problems = true;
     if (!automatic_mode) {
         print_text("\r\nPress any key to exit this installation program.");
         flush_keyboard();
         wait_for_key();
         print_line("");
     }
-    // Run after the report: a failure can only be told, and it ends the run with problems.
+    // Run after the report.
     if (!run_batch(state.install_dir.c_str(), state.shared_dir.c_str(), header.exit_batch)) {
-        static const char EXIT_BATCH_FAILED[] = "Failed to run the exit batch.";
-        print_line(EXIT_BATCH_FAILED);
-        state.problems.append(EXIT_BATCH_FAILED);
-        state.problems.append("\r\n");
+        print_line("Failed to run the exit batch.");
+        with_problems = true;
     }
     remove_directory(state.shared_dir.c_str());
     remove_directory(state.install_dir.c_str());
-    set_run_outcome(state.problems.is_empty() ? RunOutcome::complete : RunOutcome::with_problems);
+    set_run_outcome(with_problems ? RunOutcome::with_problems : RunOutcome::complete);
     end_program();
 }

@@ -13,5 +13,6 @@ struct ShortcutRequest {
 };
 
 // The requests of the files stored so far, in archive order; registration
-// makes them once every file is stored. A global object of the program.
-extern List<ShortcutRequest> shortcut_list;
+// makes them once every file is stored. A global object of the program,
+// never destroyed.
+extern List<ShortcutRequest>& shortcut_list;

@@ -88,6 +88,8 @@ TEST(ReadSwitches, SetsWhatTheSwitchesSay)
         {"/n:Name /u", false, true, nullptr, "Name"},
         {"/d:one /d:two", false, false, "two", nullptr},
         {"/d:", false, false, "", nullptr},
+        {"-U:x", false, true, nullptr, "x"},
+        {"/ux:y", false, true, nullptr, nullptr},
     };
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -107,6 +109,18 @@ TEST(ReadSwitches, SetsWhatTheSwitchesSay)
     }
 }
 
+TEST(ReadSwitches, ExitCodesInEitherCase)
+{
+    for (const char* line : {"/e", "-E", "/a /E"}) {
+        Switches switches;
+        EXPECT_STREQ(read_switches(String(line), switches).c_str(), "") << line;
+        EXPECT_TRUE(switches.exit_codes) << line;
+    }
+    Switches none;
+    read_switches(String("/a"), none);
+    EXPECT_FALSE(none.exit_codes);
+}
+
 TEST(ReadSwitches, ReportsTheFirstBadAtom)
 {
     struct Case {
@@ -118,6 +132,11 @@ TEST(ReadSwitches, ReportsTheFirstBadAtom)
         {"/a setup /x", "Unexpected command line parameter:\nsetup"},
         {"/x", "Illegal command line atom:\nx"},
         {"/ab", "Illegal command line atom:\nab"},
+        {"/a:", "Illegal command line atom:\na:"},
+        {"/E1", "Illegal command line atom:\nE1"},
+        {"/d", "Illegal command line atom:\nd"},
+        {"/dx:C:\\", "Illegal command line atom:\ndx:C:\\"},
+        {"-n", "Illegal command line atom:\nn"},
         {"/a /dir", "Illegal command line atom:\ndir"},
         {"\"\"", "Unexpected command line parameter:\n"},
     };

@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     if (!std::strcmp(command, "finish") && argc == 9) {
         product_name = "Probe Product";
         automatic_mode = std::atoi(argv[6]) != 0;
-        finish_installation(argument_text(argv[7]), argv[2], std::strtoul(argv[3], nullptr, 0),
+        finish_installation(argument_text(argv[7]).c_str(), argv[2], std::strtoul(argv[3], nullptr, 0),
                             std::atoi(argv[4]) != 0, std::atoi(argv[5]) != 0, argv[8]);
         print_line("[finished]");
     } else if (!std::strcmp(command, "view-text") && argc == 4) {
