@@ -41,5 +41,15 @@ if(WIN32)
         # 32-bit Windows keeps its stack 4-byte aligned (no SSE is used here); the
         # compiler's default of 16 costs padding code in every function with a frame.
         add_compile_options(-mpreferred-stack-boundary=2)
+        # Windows commits a thread's stack a page at a time, through the guard page
+        # below the committed part, so a frame larger than a page must touch its
+        # pages in order from the top. The compiler's way for 32-bit Windows, a
+        # call to its stack probe, also makes it store every call argument with a
+        # move instead of pushing it (i686 stub: 2.6 KB of code). Instead, the
+        # stack-clash protection touches each page of such a frame as it is made
+        # (find_trailer, the text-mode output, the reader's long texts) and leaves
+        # the pushes. The setup program also commits 64 KB of stack at its start
+        # (installer/CMakeLists.txt).
+        add_compile_options(-mno-stack-arg-probe -fstack-clash-protection)
     endif()
 endif()
