@@ -276,6 +276,7 @@ TokenStop decode_tokens(TokenWindow& w)
         }
     }
     w.history += out - out_start;
+    w.in_position += in - w.in;
     w.in = in;
     w.out = out;
     return stop;
