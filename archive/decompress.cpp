@@ -28,24 +28,25 @@ BlockDecoding decompress_block(const uint8_t* data, int32_t length, Buffer& out)
         return result;
     result.compressed = true;
 
-    // The output starts at twice the block and doubles when a token does not fit.
+    // The output starts at twice the block and doubles when a token does not fit;
+    // the bytes decoded so far are the window's history.
     constexpr int32_t OUTPUT_MAX = INT32_MAX - BUFFER_HEADROOM;
-    Buffer output(length <= OUTPUT_MAX / 2 ? 2 * length : OUTPUT_MAX);
+    Buffer output;
     TokenWindow window;
     window.in = data + COMPRESSED_MAGIC_SIZE;
     window.in_end = data + length;
     window.in_position = COMPRESSED_MAGIC_SIZE;
-    window.out = output.data();
-    window.out_end = output.data() + output.size();
-    while (decode_block_tokens(window, true /*last_input*/, length, result.fault) == TokenStop::need_space) {
-        if (output.size() == OUTPUT_MAX) {
+    for (int32_t size = length;;) {
+        if (output.size() == OUTPUT_MAX) { // after a decoding into the most it may hold
             result.fault = ReadFault::of(FaultKind::too_large);
             break;
         }
-        int32_t written = static_cast<int32_t>(window.out - output.data());
-        output.resize(output.size() <= OUTPUT_MAX / 2 ? 2 * output.size() : OUTPUT_MAX);
-        window.out = output.data() + written;
-        window.out_end = output.data() + output.size();
+        size = size <= OUTPUT_MAX / 2 ? 2 * size : OUTPUT_MAX;
+        output.resize(size);
+        window.out = output.data() + window.history;
+        window.out_end = output.data() + size;
+        if (decode_block_tokens(window, true /*last_input*/, length, result.fault) != TokenStop::need_space)
+            break;
     }
     if (result.fault)
         return result;
