@@ -94,7 +94,7 @@ bool DataAreaStream::read_stored(uint8_t* dest, int32_t n)
                 ++state_.disk;
                 state_.piece = state_.disk <= layout_.last_disk() ? files_.open_piece(state_.disk) : nullptr;
                 if (!state_.piece) {
-                    state_.fault = ReadFault::of(FaultKind::piece_missing, state_.disk);
+                    state_.fault = ReadFault::numbered(FaultKind::piece_missing, state_.disk);
                     return false;
                 }
                 // The piece must be the one whose length the walk found.

@@ -38,7 +38,7 @@ BlockDecoding decompress_block(const uint8_t* data, int32_t length, Buffer& out)
     window.in_position = COMPRESSED_MAGIC_SIZE;
     for (int32_t size = length;;) {
         if (output.size() == OUTPUT_MAX) { // after a decoding into the most it may hold
-            result.fault = ReadFault::of(FaultKind::too_large);
+            result.fault = ReadFault::numbered(FaultKind::too_large);
             break;
         }
         size = size <= OUTPUT_MAX / 2 ? 2 * size : OUTPUT_MAX;
