@@ -27,16 +27,18 @@ inline int32_t smaller(int64_t a, int64_t b)
     return static_cast<int32_t>(a < b ? a : b);
 }
 
-// XORs every byte with the key byte, eight at a time.
+// XORs every byte with the key byte, a word of the size of a pointer at a time
+// (on 32-bit x86 a 64-bit word would go through the stack).
 HOT_CODE void descramble(uint8_t* bytes, int32_t n, uint8_t key)
 {
-    const uint64_t key8 = 0x0101010101010101ull * key;
+    constexpr int32_t WORD = sizeof(size_t);
+    const size_t key_word = ~size_t(0) / 0xFF * key; // the key byte in every byte
     int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        word ^= key8;
-        std::memcpy(bytes + i, &word, 8);
+    for (; i + WORD <= n; i += WORD) {
+        size_t word;
+        std::memcpy(&word, bytes + i, WORD);
+        word ^= key_word;
+        std::memcpy(bytes + i, &word, WORD);
     }
     for (; i < n; ++i)
         bytes[i] ^= key;
