@@ -62,7 +62,8 @@ bool is_device_component(const char* begin, const char* end)
 int sequence_length(const char* p, const char* end)
 {
     const uint8_t lead = static_cast<uint8_t>(*p);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    // Lead bytes C0-DF start two bytes, E0-EF three, F0-F7 four.
+    int length = lead >= 0xF8 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     return end - p < length ? 1 : length;
 }
 
