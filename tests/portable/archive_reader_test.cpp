@@ -526,6 +526,11 @@ TEST(NameRules, EachFaultOfANameFromTheArchive)
         {"COM\xC2\xB9.txt", ENTRY_NORMAL, NameFault::device},
         {"conout$", ENTRY_NORMAL, NameFault::device},
         {"COM0", ENTRY_NORMAL, NameFault::none},
+        {"lpt\xC2\xB3", ENTRY_NORMAL, NameFault::device},
+        {"COM\xC2\xB4", ENTRY_NORMAL, NameFault::none}, // an accent, not a superscript digit
+        {"COM", ENTRY_NORMAL, NameFault::none},
+        {"CON1", ENTRY_NORMAL, NameFault::none},           // only COM and LPT take a digit
+        {"aux\xC2\xB2.txt", ENTRY_NORMAL, NameFault::none},
         {"CONSOLE", ENTRY_NORMAL, NameFault::none},
         {"uninstall.exe", ENTRY_NORMAL, NameFault::reserved},
         {"Uninstall.EXE. ", ENTRY_STARTUP, NameFault::reserved},
