@@ -40,7 +40,7 @@ ReadFault read_archive_layout(ArchiveFile& program, ArchiveLayout& layout)
     int32_t trailer = end >= 4 ? word_at(program, end - 4) : 0;
     layout.archive_offset = trailer;
     if (trailer == 0)
-        return ReadFault::of(FaultKind::no_archive);
+        return ReadFault::numbered(FaultKind::no_archive);
     if (trailer < 0)
         return ReadFault::corrupt(CORRUPT_TRAILER);
 
@@ -83,10 +83,10 @@ ReadFault find_pieces(ArchiveFiles& files, ArchiveLayout& layout)
         ++disk;
         ArchiveFile* piece = files.open_piece(disk);
         if (!piece)
-            return ReadFault::of(FaultKind::piece_missing, disk);
+            return ReadFault::numbered(FaultKind::piece_missing, disk);
         remaining = piece->size();
         if (remaining == 0)
-            return ReadFault::of(FaultKind::piece_empty, disk);
+            return ReadFault::numbered(FaultKind::piece_empty, disk);
         // What a File cannot read is as unreadable as a piece that is cut short.
         if (remaining < 0 || remaining > INT32_MAX)
             return ReadFault::corrupt(CORRUPT_DATA_UNREADABLE);

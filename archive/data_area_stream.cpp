@@ -27,16 +27,18 @@ inline int32_t smaller(int64_t a, int64_t b)
     return static_cast<int32_t>(a < b ? a : b);
 }
 
-// XORs every byte with the key byte, eight at a time.
+// XORs every byte with the key byte, a word of the size of a pointer at a time
+// (on 32-bit x86 a 64-bit word would go through the stack).
 HOT_CODE void descramble(uint8_t* bytes, int32_t n, uint8_t key)
 {
-    const uint64_t key8 = 0x0101010101010101ull * key;
+    constexpr int32_t WORD = sizeof(size_t);
+    const size_t key_word = ~size_t(0) / 0xFF * key; // the key byte in every byte
     int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        word ^= key8;
-        std::memcpy(bytes + i, &word, 8);
+    for (; i + WORD <= n; i += WORD) {
+        size_t word;
+        std::memcpy(&word, bytes + i, WORD);
+        word ^= key_word;
+        std::memcpy(bytes + i, &word, WORD);
     }
     for (; i < n; ++i)
         bytes[i] ^= key;
@@ -70,9 +72,13 @@ DataAreaStream::DataAreaStream(ArchiveFiles& files, const ArchiveLayout& layout,
 {
     StreamBuffers& use = buffers ? *buffers : own_buffers_;
     state_.input = use.input();
-    state_.in = state_.in_end = state_.input;
-    if (compressed_)
+    state_.tokens.in = state_.tokens.in_end = state_.input;
+    if (compressed_) {
         state_.window = use.window();
+        state_.tokens.out = state_.window;
+        state_.tokens.out_end = state_.window + WINDOW_CAPACITY;
+        state_.handed = state_.window;
+    }
 }
 
 DataAreaStream::~DataAreaStream() = default;
@@ -90,7 +96,7 @@ bool DataAreaStream::read_stored(uint8_t* dest, int32_t n)
                 ++state_.disk;
                 state_.piece = state_.disk <= layout_.last_disk() ? files_.open_piece(state_.disk) : nullptr;
                 if (!state_.piece) {
-                    state_.fault = ReadFault::of(FaultKind::piece_missing, state_.disk);
+                    state_.fault = ReadFault::numbered(FaultKind::piece_missing, state_.disk);
                     return false;
                 }
                 // The piece must be the one whose length the walk found.
@@ -119,11 +125,11 @@ bool DataAreaStream::read_stored(uint8_t* dest, int32_t n)
 
 bool DataAreaStream::refill()
 {
-    int32_t kept = static_cast<int32_t>(state_.in_end - state_.in);
-    std::memmove(state_.input, state_.in, static_cast<size_t>(kept));
-    state_.in_base += state_.in - state_.input;
-    state_.in = state_.input;
-    state_.in_end = state_.input + kept;
+    TokenWindow& w = state_.tokens;
+    int32_t kept = static_cast<int32_t>(w.in_end - w.in);
+    std::memmove(state_.input, w.in, static_cast<size_t>(kept));
+    w.in = state_.input;
+    w.in_end = state_.input + kept;
     int64_t left = layout_.stored_size - state_.stored_read;
     if (left == 0 || (state_.fault && !state_.decoding_failed))
         return false;
@@ -133,23 +139,25 @@ bool DataAreaStream::refill()
         return false;
     if (compressed_)
         descramble(fresh, n, key_byte_);
-    state_.in_end += n;
+    w.in_end += n;
     return true;
 }
 
 int32_t DataAreaStream::next_stored(const uint8_t** bytes, int32_t max)
 {
-    if (state_.in == state_.in_end && !refill())
+    TokenWindow& w = state_.tokens;
+    if (w.in == w.in_end && !refill())
         return 0;
-    int32_t n = smaller(max, state_.in_end - state_.in);
-    *bytes = state_.in;
-    state_.in += n;
+    int32_t n = smaller(max, w.in_end - w.in);
+    *bytes = w.in;
+    w.in += n;
     state_.handed_out += n;
     return n;
 }
 
 bool DataAreaStream::decode_more()
 {
+    TokenWindow& w = state_.tokens;
     if (state_.fault || state_.decoded_all)
         return false;
     if (!state_.started) {
@@ -157,65 +165,49 @@ bool DataAreaStream::decode_more()
         refill();
         if (state_.fault)
             return false;
-        if (!is_compressed_block(state_.in, layout_.stored_size)) {
+        if (!is_compressed_block(w.in, layout_.stored_size)) {
             state_.fault = ReadFault::corrupt(CORRUPT_DATA_NOT_COMPRESSED);
             return false;
         }
-        state_.in += COMPRESSED_MAGIC_SIZE;
+        w.in += COMPRESSED_MAGIC_SIZE;
+        w.in_position = COMPRESSED_MAGIC_SIZE;
     }
     // Start the window over once a token might not fit, keeping what a
     // back-reference may reach.
-    if (WINDOW_CAPACITY - state_.out < LONG_LITERAL_MAX) {
-        int32_t kept = state_.out < HISTORY_KEPT ? state_.out : HISTORY_KEPT;
-        std::memmove(state_.window, state_.window + state_.out - kept, static_cast<size_t>(kept));
-        state_.out_base += state_.out - kept;
-        state_.out = state_.handed = kept;
+    if (w.out_end - w.out < LONG_LITERAL_MAX) {
+        int32_t kept = smaller(w.out - state_.window, HISTORY_KEPT);
+        std::memmove(state_.window, w.out - kept, static_cast<size_t>(kept));
+        w.out = state_.window + kept;
+        state_.handed = w.out;
     }
-    TokenWindow window;
-    window.in = state_.in;
-    window.in_end = state_.in_end;
-    window.out = state_.window + state_.out;
-    window.out_end = state_.window + WINDOW_CAPACITY;
-    window.history = state_.out_base + state_.out;
     for (;;) {
-        TokenStop stop = decode_tokens(window);
-        state_.in = window.in;
-        if (stop == TokenStop::need_space)
-            break;
-        if (stop == TokenStop::bad_distance) {
-            state_.fault = ReadFault::of(FaultKind::bad_distance, state_.out_base + (window.out - state_.window), window.distance,
-                                   window.negated_control);
+        // need_input: the block ends, or the next token lies partly in the next piece.
+        const bool last_input = state_.stored_read == layout_.stored_size;
+        TokenStop stop = decode_block_tokens(w, last_input, layout_.stored_size, state_.fault);
+        if (state_.fault) {
             state_.decoding_failed = true;
             break;
         }
-        // need_input: the block ends, or the next token lies partly in the next piece.
-        if (state_.stored_read == layout_.stored_size) {
-            if (state_.in == state_.in_end) {
-                state_.decoded_all = true;
-            } else {
-                state_.fault = ReadFault::of(FaultKind::past_the_end, state_.in_base + (state_.in - state_.input) + window.token_size,
-                                       layout_.stored_size);
-                state_.decoding_failed = true;
-            }
+        if (stop == TokenStop::need_space)
+            break;
+        if (last_input) {
+            state_.decoded_all = true;
             break;
         }
         if (!refill())
             break;
-        window.in = state_.in;
-        window.in_end = state_.in_end;
     }
-    state_.out = static_cast<int32_t>(window.out - state_.window);
-    return state_.out > state_.handed;
+    return w.out > state_.handed;
 }
 
 int32_t DataAreaStream::next(const uint8_t** bytes, int32_t max)
 {
     if (!compressed_)
         return state_.fault ? 0 : next_stored(bytes, max);
-    if (state_.handed == state_.out && !decode_more())
+    if (state_.handed == state_.tokens.out && !decode_more())
         return 0;
-    int32_t n = smaller(max, state_.out - state_.handed);
-    *bytes = state_.window + state_.handed;
+    int32_t n = smaller(max, state_.tokens.out - state_.handed);
+    *bytes = state_.handed;
     state_.handed += n;
     state_.handed_out += n;
     return n;
@@ -230,7 +222,7 @@ void DataAreaStream::drain()
     // piece that cannot be read is reported before the decoding.
     if (state_.decoding_failed) {
         while (state_.stored_read < layout_.stored_size) {
-            state_.in = state_.in_end;
+            state_.tokens.in = state_.tokens.in_end;
             if (!refill())
                 break;
         }

@@ -6,6 +6,7 @@
 
 #include "archive/archive_layout.h"
 #include "archive/read_fault.h"
+#include "archive/token_decoder.h"
 #include "archive/word_aligned.h"
 #include "core32/register_arguments.h"
 
@@ -65,6 +66,8 @@ private:
     struct State {
         ReadFault fault;
         bool decoding_failed;
+        bool started;     // the magic has been checked
+        bool decoded_all; // the block ended with its last token
 
         // The stored bytes: which piece is read (0 before the first) and how far.
         int disk;
@@ -72,23 +75,16 @@ private:
         int64_field piece_position;
         int64_field piece_left;
         int64_field stored_read;
-
-        // Input: stored bytes from in to in_end wait to be decoded; in_base is
-        // the stored position of input[0].
-        uint8_t* input;
-        const uint8_t* in;
-        const uint8_t* in_end;
-        int64_field in_base;
-        bool started;
-
-        // Output window: bytes up to out are decoded; those from handed on are
-        // not handed out yet; out_base is the decoded position of window[0].
-        uint8_t* window;
-        int32_t out;
-        int32_t handed;
-        int64_field out_base;
-        bool decoded_all;
         int64_field handed_out;
+
+        // The decoder's windows. Input: stored bytes from tokens.in to
+        // tokens.in_end wait to be decoded (also when the area is not compressed).
+        // Output: bytes up to tokens.out are decoded; those from handed on are not
+        // handed out yet.
+        uint8_t* input;
+        uint8_t* window;
+        const uint8_t* handed;
+        TokenWindow tokens;
     };
     State state_ = {};
 

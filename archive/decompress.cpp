@@ -11,6 +11,16 @@ bool is_compressed_block(const uint8_t* data, int64_t length)
     return data && length > COMPRESSED_MIN_BLOCK && u32_at(data) == COMPRESSED_MAGIC;
 }
 
+TokenStop decode_block_tokens(TokenWindow& window, bool last_input, int64_t length, ReadFault& fault)
+{
+    TokenStop stop = decode_tokens(window);
+    if (stop == TokenStop::bad_distance)
+        fault = ReadFault::of(FaultKind::bad_distance, window.history, window.distance, window.negated_control);
+    else if (stop == TokenStop::need_input && last_input && window.in != window.in_end)
+        fault = ReadFault::of(FaultKind::past_the_end, window.in_position + window.token_size, length);
+    return stop;
+}
+
 BlockDecoding decompress_block(const uint8_t* data, int32_t length, Buffer& out)
 {
     BlockDecoding result;
@@ -18,38 +28,29 @@ BlockDecoding decompress_block(const uint8_t* data, int32_t length, Buffer& out)
         return result;
     result.compressed = true;
 
-    // The output starts at twice the block and doubles when a token does not fit.
+    // The output starts at twice the block and doubles when a token does not fit;
+    // the bytes decoded so far are the window's history.
     constexpr int32_t OUTPUT_MAX = INT32_MAX - BUFFER_HEADROOM;
-    Buffer output(length <= OUTPUT_MAX / 2 ? 2 * length : OUTPUT_MAX);
+    Buffer output;
     TokenWindow window;
     window.in = data + COMPRESSED_MAGIC_SIZE;
     window.in_end = data + length;
-    window.out = output.data();
-    window.out_end = output.data() + output.size();
-    for (;;) {
-        TokenStop stop = decode_tokens(window);
-        int32_t written = static_cast<int32_t>(window.out - output.data());
-        int32_t position = static_cast<int32_t>(window.in - data);
-        if (stop == TokenStop::need_input) {
-            if (window.in != window.in_end) {
-                result.fault = ReadFault::of(FaultKind::past_the_end, int64_t(position) + window.token_size, length);
-                return result;
-            }
-            output.resize(written);
+    window.in_position = COMPRESSED_MAGIC_SIZE;
+    for (int32_t size = length;;) {
+        if (output.size() == OUTPUT_MAX) { // after a decoding into the most it may hold
+            result.fault = ReadFault::numbered(FaultKind::too_large);
             break;
         }
-        if (stop == TokenStop::bad_distance) {
-            result.fault = ReadFault::of(FaultKind::bad_distance, written, window.distance, window.negated_control);
-            return result;
-        }
-        if (output.size() == OUTPUT_MAX) {
-            result.fault = ReadFault::of(FaultKind::too_large);
-            return result;
-        }
-        output.resize(output.size() <= OUTPUT_MAX / 2 ? 2 * output.size() : OUTPUT_MAX);
-        window.out = output.data() + written;
-        window.out_end = output.data() + output.size();
+        size = size <= OUTPUT_MAX / 2 ? 2 * size : OUTPUT_MAX;
+        output.resize(size);
+        window.out = output.data() + window.history;
+        window.out_end = output.data() + size;
+        if (decode_block_tokens(window, true /*last_input*/, length, result.fault) != TokenStop::need_space)
+            break;
     }
+    if (result.fault)
+        return result;
+    output.resize(static_cast<int32_t>(window.history));
     output.seek(0);
     out = static_cast<Buffer&&>(output);
     return result;
@@ -57,9 +58,6 @@ BlockDecoding decompress_block(const uint8_t* data, int32_t length, Buffer& out)
 
 BlockDecoding decompress_buffer(Buffer& buffer)
 {
-    Buffer decoded;
-    BlockDecoding result = decompress_block(buffer.data(), buffer.size(), decoded);
-    if (result.compressed && result.fault.ok())
-        buffer = static_cast<Buffer&&>(decoded);
-    return result;
+    // The block is read to its end before out takes the decoded bytes.
+    return decompress_block(buffer.data(), buffer.size(), buffer);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "archive/read_fault.h"
+#include "archive/token_decoder.h"
 #include "core32/buffer.h"
 
 #include <cstdint>
@@ -25,3 +26,10 @@ BlockDecoding decompress_buffer(Buffer& buffer);
 
 // True when the length bytes at data start a compressed block.
 bool is_compressed_block(const uint8_t* data, int64_t length);
+
+// decode_tokens for a block of length stored bytes, its stops that end the block
+// turned into the block's fault: a refused distance (bad_distance), or, when the
+// input at hand is the last of the block (last_input), a token that runs past
+// its end (need_input, in_position telling where it would end). A need_input
+// with last_input and no fault is the block's end. fault is set only then.
+TokenStop decode_block_tokens(TokenWindow& window, bool last_input, int64_t length, ReadFault& fault);

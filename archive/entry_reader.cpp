@@ -116,8 +116,7 @@ void EntryReader::add_to_sum(const uint8_t* bytes, int32_t n)
         sum_ += u32_at(partial_word_);
     int32_t whole = n & ~3;
     sum_ += sum_of_words(bytes, whole);
-    for (int32_t i = whole; i < n; ++i)
-        partial_word_[i - whole] = bytes[i];
+    std::memcpy(partial_word_, bytes + whole, static_cast<size_t>(n - whole));
 }
 
 uint32_t EntryReader::content_sum() const

@@ -39,22 +39,27 @@ bool is_device_component(const char* begin, const char* end)
         ++base_end;
     while (base_end > begin && base_end[-1] == ' ')
         --base_end;
+    // COM and LPT name devices only with a digit after them: 1 to 9, or the
+    // superscript one, two or three (C2 B9, C2 B2, C2 B3).
+    const char* word_end = base_end;
+    if (base_end - begin >= 4) {
+        const uint8_t last = static_cast<uint8_t>(base_end[-1]);
+        if (last >= '1' && last <= '9')
+            word_end -= 1;
+        else if (base_end - begin >= 5 && static_cast<uint8_t>(base_end[-2]) == 0xC2 &&
+                 (last == 0xB9 || last == 0xB2 || last == 0xB3))
+            word_end -= 2;
+    }
+    const bool numbered = word_end != base_end;
     // One block of words, each ended by its 0, an empty one last: no table of
-    // addresses for the loader to relocate.
-    static const char words[] = "CON\0PRN\0AUX\0NUL\0CONIN$\0CONOUT$\0";
-    for (const char* word = words; *word != 0; word += std::strlen(word) + 1) {
-        if (equals_no_case(begin, base_end, word))
+    // addresses for the loader to relocate. The last two take a digit.
+    static const char words[] = "CON\0PRN\0AUX\0NUL\0CONIN$\0CONOUT$\0COM\0LPT\0";
+    int index = 0;
+    for (const char* word = words; *word != 0; word += std::strlen(word) + 1, ++index) {
+        if ((index >= 6) == numbered && equals_no_case(begin, word_end, word))
             return true;
     }
-    if (base_end - begin < 4 || !(equals_no_case(begin, begin + 3, "COM") || equals_no_case(begin, begin + 3, "LPT")))
-        return false;
-    const char* digit = begin + 3;
-    if (base_end - digit == 1)
-        return *digit >= '1' && *digit <= '9';
-    // Superscript one, two and three: C2 B9, C2 B2, C2 B3.
-    return base_end - digit == 2 && static_cast<uint8_t>(digit[0]) == 0xC2 &&
-           (static_cast<uint8_t>(digit[1]) == 0xB9 || static_cast<uint8_t>(digit[1]) == 0xB2 ||
-            static_cast<uint8_t>(digit[1]) == 0xB3);
+    return false;
 }
 
 // The bytes of the UTF-8 sequence that the byte at p starts, as its lead byte
@@ -62,7 +67,8 @@ bool is_device_component(const char* begin, const char* end)
 int sequence_length(const char* p, const char* end)
 {
     const uint8_t lead = static_cast<uint8_t>(*p);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    // Lead bytes C0-DF start two bytes, E0-EF three, F0-F7 four.
+    int length = lead >= 0xF8 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     return end - p < length ? 1 : length;
 }
 

@@ -4,6 +4,7 @@
 // one, so both sides apply the same rules from here.
 #pragma once
 
+#include "core32/register_arguments.h"
 #include "system/path_text.h" // is_contained_name
 
 #include <cstddef>
@@ -77,8 +78,8 @@ private:
         uint64_t* slots = nullptr;
         uint32_t capacity = 0; // a power of two, or 0
         uint32_t count = 0;
-        bool contains(uint64_t hash) const;
-        void insert(uint64_t hash);
+        IN_REGISTERS bool contains(uint64_t hash) const;
+        IN_REGISTERS void insert(uint64_t hash);
     };
     HashSet files_;
     HashSet folders_;

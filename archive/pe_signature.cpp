@@ -5,6 +5,8 @@
 namespace {
 
 constexpr int32_t DOS_HEADER_SIZE = 64;
+constexpr uint32_t DOS_MAGIC = 0x5A4D;          // "MZ"
+constexpr uint32_t PE_SIGNATURE = 0x4550;       // "PE\0\0"
 constexpr int32_t PE_OFFSET_FIELD = 0x3C;       // in the DOS header: where "PE\0\0" stands
 constexpr int32_t COFF_HEADER_SIZE = 20;        // after "PE\0\0"
 constexpr int32_t OPTIONAL_SIZE_FIELD = 16;     // in the COFF header: the optional header's size (u16)
@@ -32,15 +34,14 @@ void clear_range(int32_t field, int32_t size, uint8_t* bytes, int64_t position, 
 SignatureFields find_signature_fields(const uint8_t* start, int32_t n)
 {
     SignatureFields fields;
-    if (n < DOS_HEADER_SIZE || start[0] != 'M' || start[1] != 'Z')
+    if (n < DOS_HEADER_SIZE || u16_at(start) != DOS_MAGIC)
         return fields;
     // The offset comes from the file and may be anything; once it lies within
     // the n bytes, every sum below stays far below 2^32.
     const uint32_t size = static_cast<uint32_t>(n);
     uint32_t pe = u32_at(start + PE_OFFSET_FIELD);
     uint32_t optional = pe + 4 + COFF_HEADER_SIZE;
-    if (pe > size || optional + 2 > size || start[pe] != 'P' || start[pe + 1] != 'E' || start[pe + 2] ||
-        start[pe + 3])
+    if (pe > size || optional + 2 > size || u32_at(start + pe) != PE_SIGNATURE)
         return fields;
     // Fields count only where both the bytes read and the header's stated size hold them.
     uint32_t optional_end = optional + u16_at(start + pe + 4 + OPTIONAL_SIZE_FIELD);

@@ -28,7 +28,10 @@ struct ReadFault {
 
     // Called, not inlined: a fault filled in place costs more bytes than the call
     // at each of the reader's many refusals of a damaged archive.
-    __attribute__((noinline)) static ReadFault corrupt(int code) { return {FaultKind::corrupt, 0, code, 0}; }
+    // The same for a fault with at most one small number (a piece's): a bare
+    // program, a piece missing or empty, a block too large.
+    __attribute__((noinline)) static ReadFault numbered(FaultKind kind, int32_t a = 0) { return {kind, 0, a, 0}; }
+    __attribute__((noinline)) static ReadFault corrupt(int code) { return numbered(FaultKind::corrupt, code); }
     static ReadFault of(FaultKind kind, int64_t a = 0, int64_t b = 0, int32_t c = 0) { return {kind, c, a, b}; }
     // The corrupt-archive code, 0 for any other fault.
     int code() const { return kind == FaultKind::corrupt ? static_cast<int>(a) : 0; }

@@ -201,81 +201,51 @@ TokenStop decode_tokens(TokenWindow& w)
     uint8_t* out = cursor.out;
     TokenStop stop;
     for (;;) {
-        if (in == in_end) {
-            w.token_size = 1;
+        // The token's size is told by its first bytes: the control byte, and for a
+        // long literal its count. A token that does not lie wholly in the input
+        // stops with the size known so far.
+        const int32_t available = static_cast<int32_t>(in_end - in);
+        const int c = available > 0 ? static_cast<int8_t>(in[0]) : 0;
+        int32_t size = available == 0 ? 1 : c > 0 ? 1 + c : 3;
+        int32_t count = c;     // the bytes the token produces
+        int32_t distance = 0;  // a copy's; 0 for every other token
+        if (available >= size) {
+            if (c == LONG_LITERAL_CONTROL) {
+                count = static_cast<int32_t>(u16_at(in + 1));
+                size = 3 + count;
+            } else if (c == FILL_CONTROL) {
+                count = in[2] + FILL_MIN;
+            } else if (c < 0) {
+                distance = static_cast<int32_t>(u16_at(in + 1)) + DISTANCE_MIN;
+                count = -c + 4;
+            }
+        }
+        if (available < size) {
+            w.token_size = size;
             stop = TokenStop::need_input;
             break;
         }
-        int c = static_cast<int8_t>(in[0]);
-        int64_t available = in_end - in;
-        if (c > 0) {
-            if (available < 1 + c) {
-                w.token_size = 1 + c;
-                stop = TokenStop::need_input;
-                break;
-            }
-            if (out_end - out < c) {
-                stop = TokenStop::need_space;
-                break;
-            }
-            std::memcpy(out, in + 1, static_cast<size_t>(c));
-            out += c;
-            in += 1 + c;
-        } else if (c == LONG_LITERAL_CONTROL) {
-            if (available < 3) {
-                w.token_size = 3;
-                stop = TokenStop::need_input;
-                break;
-            }
-            int32_t n = static_cast<int32_t>(u16_at(in + 1));
-            if (available < 3 + n) {
-                w.token_size = 3 + n;
-                stop = TokenStop::need_input;
-                break;
-            }
-            if (out_end - out < n) {
-                stop = TokenStop::need_space;
-                break;
-            }
-            std::memcpy(out, in + 3, static_cast<size_t>(n));
-            out += n;
-            in += 3 + n;
-        } else {
-            if (available < 3) {
-                w.token_size = 3;
-                stop = TokenStop::need_input;
-                break;
-            }
-            if (c == FILL_CONTROL) {
-                int32_t n = in[2] + FILL_MIN;
-                if (out_end - out < n) {
-                    stop = TokenStop::need_space;
-                    break;
-                }
-                std::memset(out, in[1], static_cast<size_t>(n));
-                out += n;
-            } else {
-                // A copy of count bytes from distance back; the source lies wholly
-                // in the output before it, so the copy never overlaps itself.
-                int32_t distance = static_cast<int32_t>(u16_at(in + 1)) + DISTANCE_MIN;
-                int32_t count = -c + 4;
-                if (distance > out - lowest || distance < count) {
-                    w.distance = distance;
-                    w.negated_control = -c;
-                    stop = TokenStop::bad_distance;
-                    break;
-                }
-                if (out_end - out < count) {
-                    stop = TokenStop::need_space;
-                    break;
-                }
-                std::memcpy(out, out - distance, static_cast<size_t>(count));
-                out += count;
-            }
-            in += 3;
+        // A copy's source lies wholly in the output before it, so the copy never
+        // overlaps itself.
+        if (distance != 0 && (distance > out - lowest || distance < count)) {
+            w.distance = distance;
+            w.negated_control = -c;
+            stop = TokenStop::bad_distance;
+            break;
         }
+        if (out_end - out < count) {
+            stop = TokenStop::need_space;
+            break;
+        }
+        if (c == FILL_CONTROL)
+            std::memset(out, in[1], static_cast<size_t>(count));
+        else // a literal's bytes end the token
+            std::memcpy(out, distance != 0 ? out - distance : in + size - count, static_cast<size_t>(count));
+        out += count;
+        in += size;
     }
     w.history += out - out_start;
+    w.in_position += in - w.in;
     w.in = in;
     w.out = out;
     return stop;

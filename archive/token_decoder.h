@@ -23,6 +23,9 @@ struct TokenWindow {
     // How many bytes before out a back-reference may reach: all the output since
     // the block's start, or at least DISTANCE_MAX of it.
     int64_field history = 0;
+    // Where in stands in the block: its stored bytes before in, the magic included.
+    // It advances with in, so a caller that moves the input keeps it.
+    int64_field in_position = 0;
     // need_input: the bytes from in to where the next token ends, as far as they
     // can be told from the bytes at hand (at least 1).
     int32_t token_size = 0;
@@ -31,6 +34,6 @@ struct TokenWindow {
     int32_t negated_control = 0;
 };
 
-// Decodes tokens until one of the stops; in, out and history advance past every
-// token decoded. On bad_distance, in stands on the refused token.
+// Decodes tokens until one of the stops; in, out, history and in_position
+// advance past every token decoded. On bad_distance, in stands on the refused token.
 TokenStop decode_tokens(TokenWindow& window);

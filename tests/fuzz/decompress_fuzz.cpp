@@ -262,6 +262,7 @@ void stream_and_compare(const uint8_t* block, int64_t length, StreamShape shape,
     };
 
     refill(COMPRESSED_MAGIC_SIZE);
+    w.in_position = COMPRESSED_MAGIC_SIZE;
     restart(window.out_end());
     bool progress = false; // since the window started
     uint8_t before[GUARDED];
@@ -275,6 +276,8 @@ void stream_and_compare(const uint8_t* block, int64_t length, StreamShape shape,
         const TokenStop stop = decode_tokens(w);
         if (w.history != history_before + (w.out - out_before))
             DECODER_PROMISE_BROKEN() << "history does not advance with the output";
+        if (w.in_position != position_of(w.in))
+            DECODER_PROMISE_BROKEN() << "in_position does not advance with the input";
         if (std::memcmp(before, out_before - guarded, static_cast<size_t>(guarded)) != 0)
             DECODER_PROMISE_BROKEN() << "the decoder changed output before out";
         if (w.in < in_before || w.in > w.in_end || w.out < out_before || w.out > w.out_end)

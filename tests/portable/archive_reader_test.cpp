@@ -135,6 +135,32 @@ TEST(ReadHeader, AHeaderThatEndsEarlyReadsAsZerosAndEmptyTexts)
     EXPECT_TRUE(header.post_uninstall_batch.is_empty());
 }
 
+// A field that the end cuts through keeps the bytes that are there: a date whose
+// year has two of its bytes, a last text without its terminator.
+TEST(ReadHeader, AFieldCutByTheEndKeepsItsBytesThere)
+{
+    Bytes cut_date;
+    cut_date.u32(FLAG_NO_FILE_LIST).raw({0xD0, 0x07});
+    Buffer block = cut_date.buffer();
+    ArchiveHeader header;
+    header.archive_date.month = 7;
+    EXPECT_TRUE(read_header(block, 0, header).ok());
+    EXPECT_EQ(header.archive_date.year, 2000);
+    EXPECT_EQ(header.archive_date.month, 0);
+    EXPECT_EQ(header.stub_checksum, 0u);
+
+    Bytes cut_text;
+    cut_text.u32(0).date(2000, 1, 1, 0, 0, 0).u32(0).u32(3).u32(0).text("Maker").raw({'P', 'r', 'o'});
+    Buffer text_block = cut_text.buffer();
+    ArchiveHeader texts;
+    texts.default_dir = "left over";
+    EXPECT_TRUE(read_header(text_block, 0, texts).ok());
+    EXPECT_EQ(texts.file_count, 3);
+    EXPECT_STREQ(texts.publisher.c_str(), "Maker");
+    EXPECT_STREQ(texts.product_name.c_str(), "Pro");
+    EXPECT_TRUE(texts.default_dir.is_empty());
+}
+
 TEST(ReadHeader, WithChecksumsTheKeyMustBeTheHeadersChecksum)
 {
     Bytes decoded = header_bytes(FLAG_CHECKSUMS);
@@ -500,6 +526,11 @@ TEST(NameRules, EachFaultOfANameFromTheArchive)
         {"COM\xC2\xB9.txt", ENTRY_NORMAL, NameFault::device},
         {"conout$", ENTRY_NORMAL, NameFault::device},
         {"COM0", ENTRY_NORMAL, NameFault::none},
+        {"lpt\xC2\xB3", ENTRY_NORMAL, NameFault::device},
+        {"COM\xC2\xB4", ENTRY_NORMAL, NameFault::none}, // an accent, not a superscript digit
+        {"COM", ENTRY_NORMAL, NameFault::none},
+        {"CON1", ENTRY_NORMAL, NameFault::none},           // only COM and LPT take a digit
+        {"aux\xC2\xB2.txt", ENTRY_NORMAL, NameFault::none},
         {"CONSOLE", ENTRY_NORMAL, NameFault::none},
         {"uninstall.exe", ENTRY_NORMAL, NameFault::reserved},
         {"Uninstall.EXE. ", ENTRY_STARTUP, NameFault::reserved},

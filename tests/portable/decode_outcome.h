@@ -239,6 +239,7 @@ inline DecodeOutcome stream_decode(const std::vector<uint8_t>& block, StreamShap
     };
 
     refill(COMPRESSED_MAGIC_SIZE);
+    w.in_position = COMPRESSED_MAGIC_SIZE;
     restart();
     bool progress = false; // since the window started
     for (;;) {
@@ -250,6 +251,8 @@ inline DecodeOutcome stream_decode(const std::vector<uint8_t>& block, StreamShap
         const TokenStop stop = decode_tokens(w);
         if (w.history != history_before + (w.out - out_before))
             DECODER_PROMISE_BROKEN() << "history does not advance with the output";
+        if (w.in_position != position_of(w.in))
+            DECODER_PROMISE_BROKEN() << "in_position does not advance with the input";
         if (!std::equal(before.begin(), before.end(), out_before - guarded))
             DECODER_PROMISE_BROKEN() << "the decoder changed output before out";
         if (w.in < in_before || w.in > w.in_end || w.out < out_before || w.out > w.out_end) {
