@@ -18,6 +18,7 @@
 #include "system/shell_folders.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -37,7 +38,13 @@ bool software_key_is_empty(const String& path, bool current_user)
 constexpr int MAX_START_MENU_FOLDERS = 20;
 constexpr int MAX_KEY_CHAIN = 20;
 
-constexpr const char* START_MENU_PREFIX = "Programs\\";
+// Whether text begins with the literal prefix (the C runtime's compare: no
+// code of the program's own for two constant prefixes).
+template <int N>
+bool begins_with(const String& text, const char (&prefix)[N])
+{
+    return std::strncmp(text.c_str(), prefix, N - 1) == 0;
+}
 
 const char UNREGISTER_FAILED[] =
     "The application could not be unregistered in the operating system.\r\n"
@@ -171,7 +178,7 @@ void remove_start_menu_folder(const UninstallRecord& record, String& problems)
 {
     String menu = record.text(UninstallValue::product_start_menu);
     String start_menu = start_menu_folder();
-    if (!menu.starts_with(START_MENU_PREFIX))
+    if (!begins_with(menu, "Programs\\"))
         return;
     // Without the Start Menu folder the path would name a folder of the
     // current directory; the folder stays listed for a later run.
@@ -332,7 +339,7 @@ bool report(const String& product, const String& problems)
 // names no folder: then no folder is acted on, the current one least of all.
 bool names_a_folder(const String& location)
 {
-    return is_complete_path(location.c_str()) || (location.starts_with("\\\\") && location.length() > 2);
+    return is_complete_path(location.c_str()) || (begins_with(location, "\\\\") && location.length() > 2);
 }
 
 } // namespace
