@@ -69,8 +69,8 @@ void remove_installed_files(const char* directory, String& problems)
     clear_installed_file_list();
     // The folders of a file that is gone are tried once the list moves on to
     // another folder: one try per folder, not one per file. A listed folder (one
-    // an earlier run could not remove) is tried itself.
-    // path becomes its folder (the listed path itself for a folder) and is used up.
+    // an earlier run could not remove) is tried itself. The path handed over is
+    // cut to its folder in place and used up.
     String emptied;
     auto gone = [&](String& path) {
         if (!directory_exists(path.c_str()))
@@ -116,6 +116,7 @@ void remove_installed_files(const char* directory, String& problems)
     // A list read only in part stays as it was, for a later run: saved now,
     // it would lose the files it names after the failure.
     if (!list_read || !save_installed_file_list(directory))
-        add_problem_about(problems, list_read ? "Unable to write \"" : "Unable to read \"", list_path.c_str(), "\"\r\n");
+        add_problem_about(problems, list_read ? "Unable to write \"" : "Unable to read \"", list_path.c_str(),
+                          "\"\r\n");
     clear_installed_file_list();
 }
