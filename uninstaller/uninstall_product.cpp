@@ -216,7 +216,7 @@ bool offer_shared_file(SharedCounts& counts, const String& path, String& problem
     }
     if (delete_file(path.c_str())) {
         print_deleted(path.c_str());
-        counts.forget(path);
+        counts.set(path, 0); // the count goes with the file
         return true;
     }
     print_format("Unable to delete \"%s\"\r\n", path.c_str());
