@@ -69,13 +69,15 @@ void remove_installed_files(const char* directory, String& problems)
     clear_installed_file_list();
     // The folders of a file that is gone are tried once the list moves on to
     // another folder: one try per folder, not one per file. A listed folder (one
-    // an earlier run could not remove) is tried itself.
+    // an earlier run could not remove) is tried itself. The path handed over is
+    // cut to its folder in place and used up.
     String emptied;
-    auto gone = [&](const String& path) {
-        String folder = directory_exists(path.c_str()) ? path : parent_directory(path.c_str());
-        if (folder != emptied) {
+    auto gone = [&](String& path) {
+        if (!directory_exists(path.c_str()))
+            remove_last_component(path);
+        if (path != emptied) {
             remove_emptied_folders(emptied, directory, problems);
-            emptied = static_cast<String&&>(folder);
+            emptied = static_cast<String&&>(path);
         }
     };
     const String list_path = join_path(directory, INSTALLED_LIST_NAME);
@@ -113,9 +115,8 @@ void remove_installed_files(const char* directory, String& problems)
     delete_own_file(batch, problems);
     // A list read only in part stays as it was, for a later run: saved now,
     // it would lose the files it names after the failure.
-    if (!list_read)
-        add_problem_about(problems, "Unable to read \"", list_path.c_str(), "\"\r\n");
-    else if (!save_installed_file_list(directory))
-        add_problem_about(problems, "Unable to write \"", list_path.c_str(), "\"\r\n");
+    if (!list_read || !save_installed_file_list(directory))
+        add_problem_about(problems, list_read ? "Unable to write \"" : "Unable to read \"", list_path.c_str(),
+                          "\"\r\n");
     clear_installed_file_list();
 }

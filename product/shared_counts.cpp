@@ -26,9 +26,3 @@ bool SharedCounts::set(const String& path, uint32_t count)
     ScopedCurrentKey current(key_.key());
     return reg_set_dword(path.c_str(), count, REG_DELETE_IF_EMPTY);
 }
-
-bool SharedCounts::forget(const String& path)
-{
-    ScopedCurrentKey current(key_.key());
-    return reg_delete_value(path.c_str());
-}

@@ -31,8 +31,6 @@ public:
     IN_REGISTERS void release(const String& path);
     // Writes the count; 0 deletes the value. false when the count stays as it was.
     IN_REGISTERS bool set(const String& path, uint32_t count);
-    // Deletes the file's value; false when there was none.
-    IN_REGISTERS bool forget(const String& path);
 
 private:
     ScopedRegKey key_;

@@ -18,11 +18,12 @@
 #include "system/shell_folders.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
-
-// Whether the existing key Software\path has neither subkeys nor values.
+// Whether the key Software\path has neither subkeys nor values (a missing key
+// is made by the look and found empty); false when it cannot be looked at.
 bool software_key_is_empty(const String& path, bool current_user)
 {
     if (!reg_open_software(path.c_str(), current_user))
@@ -37,7 +38,13 @@ bool software_key_is_empty(const String& path, bool current_user)
 constexpr int MAX_START_MENU_FOLDERS = 20;
 constexpr int MAX_KEY_CHAIN = 20;
 
-constexpr const char* START_MENU_PREFIX = "Programs\\";
+// Whether text begins with the literal prefix (the C runtime's compare: no
+// code of the program's own for two constant prefixes).
+template <int N>
+bool begins_with(const String& text, const char (&prefix)[N])
+{
+    return std::strncmp(text.c_str(), prefix, N - 1) == 0;
+}
 
 const char UNREGISTER_FAILED[] =
     "The application could not be unregistered in the operating system.\r\n"
@@ -171,7 +178,7 @@ void remove_start_menu_folder(const UninstallRecord& record, String& problems)
 {
     String menu = record.text(UninstallValue::product_start_menu);
     String start_menu = start_menu_folder();
-    if (!menu.starts_with(START_MENU_PREFIX))
+    if (!begins_with(menu, "Programs\\"))
         return;
     // Without the Start Menu folder the path would name a folder of the
     // current directory; the folder stays listed for a later run.
@@ -209,7 +216,7 @@ bool offer_shared_file(SharedCounts& counts, const String& path, String& problem
     }
     if (delete_file(path.c_str())) {
         print_deleted(path.c_str());
-        counts.forget(path);
+        counts.set(path, 0); // the count goes with the file
         return true;
     }
     print_format("Unable to delete \"%s\"\r\n", path.c_str());
@@ -332,7 +339,7 @@ bool report(const String& product, const String& problems)
 // names no folder: then no folder is acted on, the current one least of all.
 bool names_a_folder(const String& location)
 {
-    return is_complete_path(location.c_str()) || (location.starts_with("\\\\") && location.length() > 2);
+    return is_complete_path(location.c_str()) || (begins_with(location, "\\\\") && location.length() > 2);
 }
 
 } // namespace
@@ -390,9 +397,10 @@ bool delete_registry_key_chain(const String& path, bool current_user)
     for (int pass = 0; pass < MAX_KEY_CHAIN && !key.is_empty(); ++pass) {
         // The product's own key whatever it holds, the keys the product made
         // below it included; a parent only once nothing else is left in it.
-        bool deleted = pass == 0 ? reg_delete_software_key_tree(key.c_str(), current_user)
-                                 : reg_delete_software_key(key.c_str(), current_user, true /*only_if_empty*/);
-        // A key gone already (an earlier run took it) lets the parents be tried.
+        bool deleted = (pass == 0 || software_key_is_empty(key, current_user)) &&
+                       reg_delete_software_key_tree(key.c_str(), current_user);
+        // A key gone already (an earlier run took it) lets the parents be tried;
+        // a parent that stays is looked at again: one that is empty should have gone.
         if (!deleted && reg_software_key_exists(key.c_str(), current_user))
             return pass > 0 && !software_key_is_empty(key, current_user);
         if (!remove_last_component(key))
