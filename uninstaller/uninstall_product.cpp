@@ -397,10 +397,9 @@ bool delete_registry_key_chain(const String& path, bool current_user)
     for (int pass = 0; pass < MAX_KEY_CHAIN && !key.is_empty(); ++pass) {
         // The product's own key whatever it holds, the keys the product made
         // below it included; a parent only once nothing else is left in it.
-        bool deleted = (pass == 0 || software_key_is_empty(key, current_user)) &&
-                       reg_delete_software_key_tree(key.c_str(), current_user);
-        // A key gone already (an earlier run took it) lets the parents be tried;
-        // a parent that stays is looked at again: one that is empty should have gone.
+        bool deleted = pass == 0 ? reg_delete_software_key_tree(key.c_str(), current_user)
+                                 : reg_delete_software_key(key.c_str(), current_user, true /*only_if_empty*/);
+        // A key gone already (an earlier run took it) lets the parents be tried.
         if (!deleted && reg_software_key_exists(key.c_str(), current_user))
             return pass > 0 && !software_key_is_empty(key, current_user);
         if (!remove_last_component(key))
