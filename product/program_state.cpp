@@ -6,7 +6,7 @@ bool at_line_start = false;
 
 // Creation order of the global objects: the library start-up (priority 101),
 // the registry module's key stack (102), the installed-file list (103,
-// product/installed_files.cpp), the shortcut list (104,
-// installer/shortcut_list.cpp), then this one; destruction runs in reverse,
-// so the formatting area outlives them all.
+// product/installed_files.cpp), then this one; destruction runs in reverse,
+// so the formatting area outlives them all. (The shortcut list,
+// installer/shortcut_list.cpp, needs no creation and is never destroyed.)
 __attribute__((init_priority(105))) String product_name;
