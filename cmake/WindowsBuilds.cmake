@@ -1,32 +1,33 @@
-# The two Windows builds of this tree, made from the native build.
-# x86_64 carries the Windows tests (run under wine64); i686 is the shipped stub,
-# which the scenario tests run too (wine64's WoW64 mode, see scripts/wine-i386-dlls).
+# The two Windows builds of this tree, made from the native build. Both carry
+# their Windows tests, and the scenario tests run both stubs: x86_64 under
+# wine64, i686 (the shipped stub) in wine64's WoW64 mode (scripts/wine-i386-dlls).
 include(ExternalProject)
 
-# Two Wine prefixes, each with a runner script: wine/ for the x86_64 programs (the
-# Windows tests and the scenario tests of the x86_64 stub) and i686/wine/ for the
-# scenario tests of the i686 stub, which wine64 runs in its WoW64 mode with
-# Wine's 32-bit system DLLs (scripts/wine-i386-dlls). Apart, the two test runs
-# of one product never meet in a prefix's registry, shortcuts or fonts.
-set(QV_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
+# qv_wine_runner(runner wine_dir i386_dlls): the script that runs Windows programs
+# in the Wine prefix below wine_dir; with i386_dlls (Wine's 32-bit system DLLs)
+# it runs 32-bit ones too.
+function(qv_wine_runner runner wine_dir i386_dlls)
+    set(QV_WINE_DIR ${wine_dir})
+    set(QV_WINE_I386_DLLS ${i386_dlls})
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${runner} @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                    WORLD_READ WORLD_EXECUTE)
+endfunction()
+
+# Two prefixes: wine/ for the x86_64 build's tests, i686/wine/ for the i686
+# build's. Apart, the two test runs of one product never meet in a prefix's
+# registry, shortcuts, fonts or the fixed batch files at the root of C:.
 set(QV_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
-set(QV_WINE_I386_DLLS "")
-configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${QV_WINE_RUN} @ONLY
-               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                WORLD_READ WORLD_EXECUTE)
+qv_wine_runner(${QV_WINE_RUN} ${CMAKE_BINARY_DIR}/wine "")
 if(QV_BUILD_TESTS)
     execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-i386-dlls
-                    OUTPUT_VARIABLE QV_WINE_I386_DLLS OUTPUT_STRIP_TRAILING_WHITESPACE
+                    OUTPUT_VARIABLE i386_dlls OUTPUT_STRIP_TRAILING_WHITESPACE
                     RESULT_VARIABLE i386_dlls_result)
     if(NOT i386_dlls_result EQUAL 0)
         message(FATAL_ERROR "Wine's 32-bit system DLLs could not be made ready (scripts/wine-i386-dlls)")
     endif()
-    set(QV_WINE_DIR ${CMAKE_BINARY_DIR}/i686/wine)
     set(QV_WINE_RUN_I686 ${CMAKE_BINARY_DIR}/i686/wine-run)
-    configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${QV_WINE_RUN_I686} @ONLY
-                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                    WORLD_READ WORLD_EXECUTE)
-    set(QV_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
+    qv_wine_runner(${QV_WINE_RUN_I686} ${CMAKE_BINARY_DIR}/i686/wine ${i386_dlls})
 endif()
 
 set(QV_WIN64_DIR ${CMAKE_BINARY_DIR}/win64)

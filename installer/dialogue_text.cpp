@@ -38,23 +38,3 @@ int next_welcome_piece(const String& text, int at, const char* product, const ch
     length = taken == 1 ? 1 : static_cast<int>(std::strlen(piece));
     return at + taken;
 }
-
-int expand_welcome_text(const String& text, int start, const char* product, const char* os, String& out,
-                        int max_length)
-{
-    out.clear();
-    int at = start;
-    while (at < text.length() && out.length() < max_length) {
-        const char* piece;
-        int length;
-        int next = next_welcome_piece(text, at, product, os, piece, length);
-        // Plain text is cut where out is full; a placeholder's value goes in whole.
-        if (piece == text.c_str() + at && length > max_length - out.length()) {
-            length = max_length - out.length();
-            next = at + length;
-        }
-        out.append(piece, length);
-        at = next;
-    }
-    return at;
-}

@@ -17,14 +17,8 @@ inline constexpr char OS_PLACEHOLDER[] = "<os>";
 // One piece of the welcome text at position at (below its length): the plain
 // text up to the next '<', or the value that the placeholder there stands for
 // ("<" itself when none starts there). Sets piece to its first character and
-// length to its length; returns the position after it.
+// length to its length; returns the position after it. Shown piece by piece, a
+// long text full of placeholders is never held whole.
 int next_welcome_piece(const String& text, int at, const char* product, const char* os, const char*& piece,
                        int& length);
 
-// The welcome text with "<product>" and "<os>" replaced, a piece at a time:
-// expands text from position start into out (which is emptied first) until out
-// holds at least max_length characters or the text ends, and returns the
-// position to go on from (the text's length at its end). A long text full of
-// placeholders is shown without ever being held whole.
-int expand_welcome_text(const String& text, int start, const char* product, const char* os, String& out,
-                        int max_length);

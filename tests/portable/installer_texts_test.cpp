@@ -58,10 +58,11 @@ TEST(WelcomeText, PlaceholdersAreReplacedAPieceAtATime)
     auto whole = [](const char* text, const char* product, const char* os) {
         String source(text);
         std::string expanded;
-        String piece;
         for (int at = 0; at < source.length();) {
-            at = expand_welcome_text(source, at, product, os, piece, 4);
-            expanded += piece.c_str();
+            const char* piece;
+            int length;
+            at = next_welcome_piece(source, at, product, os, piece, length);
+            expanded.append(piece, static_cast<size_t>(length));
         }
         return expanded;
     };
@@ -77,13 +78,14 @@ TEST(WelcomeText, PlaceholdersAreReplacedAPieceAtATime)
     for (int i = 0; i < 262144 / 9; ++i)
         text.append("<product>");
     const std::string product(8191, 'p');
-    String piece;
     long long total = 0;
     int pieces = 0;
     for (int at = 0; at < text.length(); ++pieces) {
-        at = expand_welcome_text(text, at, product.c_str(), "W", piece, 16384);
-        ASSERT_LE(piece.length(), 16384 + 8191);
-        total += piece.length();
+        const char* piece;
+        int length;
+        at = next_welcome_piece(text, at, product.c_str(), "W", piece, length);
+        ASSERT_LE(length, 16384 + 8191);
+        total += length;
     }
     EXPECT_EQ(total, 262144LL / 9 * 8191);
     EXPECT_GT(pieces, 1000);
